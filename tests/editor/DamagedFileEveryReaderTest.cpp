@@ -31,35 +31,55 @@ namespace {
 
 enum class Step { stroke, copy, nothing };
 
-struct ReaderCase {
+// How the file's chain of cross-reference sections reads.
+enum class Chain {
+    followed, // from its last startxref, every section parses: the update follows it
+    broken,   // the update's section lists every object
+};
+
+struct FileCase {
     const char* file; // under tests/platform
+    Chain chain;
+};
+
+struct ReaderCase {
+    FileCase input;
     Step step;
 };
 
-const char* const everyFile[] = {
+const FileCase everyFile[] = {
     // Bytes after the file's end, its last startxref out of the last kilobyte.
-    "damaged/xref-stream-bytes-after-its-end.pdf",
+    {"damaged/xref-stream-bytes-after-its-end.pdf", Chain::followed},
     // A startxref into an object: every reader rebuilds the table.
-    "damaged/damaged-labels-startxref-into-object.pdf",
+    {"damaged/damaged-labels-startxref-into-object.pdf", Chain::broken},
     // An object stream held in an object stream; a linearized file whose
     // tree lists one page twice.
-    "page-listed-twice/qpdf-xref-compressed-in-compressed.pdf",
+    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", Chain::followed},
     // A page-tree leaf past the damage of an object stream reads as another page.
-    "damaged/damaged-rints-page-69-given-another-page.pdf",
+    {"damaged/damaged-rints-page-69-given-another-page.pdf", Chain::followed},
     // Nodes MuPDF gives up, read leniently.
-    "damaged/damaged-rintro-pages-reordered.pdf",
+    {"damaged/damaged-rintro-pages-reordered.pdf", Chain::followed},
     // A damaged /Kids entry.
-    "damaged/damaged-kids-36-pages.pdf",
+    {"damaged/damaged-kids-36-pages.pdf", Chain::broken},
     // MuPDF's repaired reading holds no page's contents.
-    "damaged/damaged-rfaq-save-empties-every-page.pdf",
+    {"damaged/damaged-rfaq-save-empties-every-page.pdf", Chain::broken},
     // The first page lost whole.
-    "damaged/damaged-3-pages-first-unreadable.pdf",
+    {"damaged/damaged-3-pages-first-unreadable.pdf", Chain::broken},
+    // The file's table names page 2's contents where they stand; MuPDF's
+    // scan takes a later object of that number: the update's section names
+    // the file's own.
+    {"damaged/contents-held-twice-table-names-the-first.pdf", Chain::broken},
+    // Protected (empty user password), a startxref into an object: the
+    // update is encrypted with the file's key and carries /Encrypt and /ID.
+    {"damaged/enc-rc4-startxref-at-obj.pdf", Chain::broken},
+    {"damaged/enc-aes128-startxref-at-obj.pdf", Chain::broken},
+    {"damaged/enc-aes256-startxref-at-obj.pdf", Chain::broken},
 };
 
 std::vector<ReaderCase> everyCase()
 {
     std::vector<ReaderCase> cases;
-    for (const char* file : everyFile) {
+    for (const FileCase& file : everyFile) {
         for (Step step : {Step::stroke, Step::copy, Step::nothing})
             cases.push_back({file, step});
     }
@@ -93,18 +113,41 @@ int pageToChange(const PdfDocument& document)
     return best;
 }
 
-// The written file judged against the input's readings: the file's bytes
-// come first, every page reads as before for both readers, and
-// Poppler counts as many pages as it did.
-void expectEveryPageAsBefore(const QString& written, const QByteArray& input, const Texts& read, const Counted& counted)
+// The offset the last "startxref" of `bytes` names; -1 for none.
+qint64 lastStartXref(const QByteArray& bytes)
 {
-    EXPECT_TRUE(test::fileBytes(written).startsWith(input)) << "the file's bytes, the change after them";
+    static const QRegularExpression named(QStringLiteral("startxref\\s+(\\d+)"));
+    qint64 offset = -1;
+    for (const QRegularExpressionMatch& found : named.globalMatch(QString::fromLatin1(bytes)))
+        offset = found.captured(1).toLongLong();
+    return offset;
+}
+
+// The written file judged against the input's readings: the file's bytes
+// come first, every page reads as before for Poppler, mutool and pdf.js,
+// Poppler counts as many pages as it did, and the update's section
+// follows the file's last one where the file's chain can be followed (and
+// lists every object, naming none before it, where it cannot).
+void expectEveryPageAsBefore(const QString& written, const QByteArray& input, const Texts& read, const Counted& counted,
+                             const std::optional<QList<test::PdfjsPage>>& pdfjs, Chain chain)
+{
+    const QByteArray bytes = test::fileBytes(written);
+    ASSERT_TRUE(bytes.startsWith(input)) << "the file's bytes, the change after them";
+    static const QRegularExpression prev(QStringLiteral("/Prev\\s+(\\d+)"));
+    const QRegularExpressionMatch named = prev.match(QString::fromLatin1(bytes.mid(input.size())));
+    if (chain == Chain::followed) {
+        ASSERT_TRUE(named.hasMatch()) << "the update's section follows the file's";
+        EXPECT_EQ(named.captured(1).toLongLong(), lastStartXref(input));
+    } else {
+        EXPECT_FALSE(named.hasMatch()) << "the update's section names none before it";
+    }
     expectCounted(countedBy(written), counted, 0);
     const int pages = int(read.poppler.size());
     QList<int> sources;
     for (int i = 0; i < pages; ++i)
         sources.append(i);
     expectPages(readersTexts(written, pages), read, sources);
+    expectPdfjsPages(written, pdfjs, read, sources);
 }
 
 } // namespace
@@ -116,15 +159,16 @@ TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     const ReaderCase& c = readerCases[size_t(GetParam())];
-    SCOPED_TRACE(std::string(c.file) + ", " + stepName(c.step));
+    SCOPED_TRACE(std::string(c.input.file) + ", " + stepName(c.step));
     test::PageEditPieces run;
     const QString path =
-        fixtureCopy(run.env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.file));
+        fixtureCopy(run.env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.input.file));
     const QByteArray input = test::fileBytes(path);
     const Counted counted = countedBy(path);
     ASSERT_GT(counted.poppler, 0);
     const Texts read = readersTexts(path, counted.poppler);
     const QStringList inputErrors = qpdfErrors(path);
+    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path);
     const QDateTime modified = QFileInfo(path).lastModified();
     test::scriptSavePrompts(run.save);
 
@@ -177,7 +221,7 @@ TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
         break;
     }
     }
-    expectEveryPageAsBefore(written, input, read, counted);
+    expectEveryPageAsBefore(written, input, read, counted, pdfjs, c.input.chain);
     for (const QString& error : qpdfErrors(written))
         EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
     EXPECT_EQ(test::pageInFile(written, stroke.id), page);

@@ -1,9 +1,9 @@
 // The page manager's Done and Save on a damaged file: the file's own page
 // tree changes where it stands and is appended to the file's bytes, so that
-// every page the user did not touch reads as before for Poppler and MuPDF,
-// no page reads another's, and the readers count the pages the user left;
-// where the tree cannot take the change, Done says why and the file stays
-// as it was.
+// every page the user did not touch reads as before for Poppler, MuPDF and
+// pdf.js, no page reads another's, and the readers count the pages the
+// user left; where the tree cannot take the change, Done says why and the
+// file stays as it was.
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
@@ -99,6 +99,13 @@ const ManagedCase managedCases[] = {
     {"damaged/damaged-rfaq-save-empties-every-page.pdf", {.deleted = 26}},
     // A node read leniently in a three-page file.
     {"damaged/damaged-3-pages-qpdf-recovers.pdf", {.deleted = 2}},
+    // The file's table names page 2's contents where they stand, MuPDF's
+    // scan a later object of that number.
+    {"damaged/contents-held-twice-table-names-the-first.pdf", {.deleted = 1}},
+    // Protected, a startxref into an object: the change is encrypted with
+    // the file's key.
+    {"damaged/enc-rc4-startxref-at-obj.pdf", {.deleted = 2}},
+    {"damaged/enc-aes256-startxref-at-obj.pdf", {.moved = 3, .before = 1}},
 };
 
 // The input's pages (from 0) in the order `change` leaves them.
@@ -139,6 +146,7 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
     const Counted counted = countedBy(path);
     const Texts input = readersTexts(path, counted.poppler);
     const QStringList inputErrors = qpdfErrors(path);
+    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path);
 
     test::SavePieces pieces;
     pieces.open(path);
@@ -174,6 +182,7 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
     expectChangeAlone(path, before);
     expectCounted(countedBy(path), counted, int(sources.size() - pages));
     expectPages(readersTexts(path, int(sources.size())), input, sources);
+    expectPdfjsPages(path, pdfjs, input, sources);
     for (const QString& error : qpdfErrors(path))
         EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
     if (marked < pages) {

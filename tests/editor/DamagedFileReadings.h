@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 namespace davu::test::readings {
@@ -191,6 +192,29 @@ inline void expectPages(const Texts& written, const Texts& input, const QList<in
         EXPECT_TRUE(readsAsBefore(written.mutool.value(p), mutool, poppler))
             << "mutool, page " << p + 1 << " (input page " << source + 1
             << "): " << written.mutool.value(p).left(80).toStdString() << " / " << mutool.left(80).toStdString();
+    }
+}
+
+// pdf.js, where it is installed: every page it read in the input reads as
+// before in the written file, or as Poppler read it there (readsAsBefore),
+// and it reads at least as many pages. `sources` as for expectPages.
+inline void expectPdfjsPages(const QString& written, const std::optional<QList<davu::test::PdfjsPage>>& input,
+                             const Texts& inputTexts, const QList<int>& sources)
+{
+    if (!input)
+        return;
+    const QList<davu::test::PdfjsPage> now = davu::test::pdfjsPages(written).value_or(QList<davu::test::PdfjsPage>());
+    ASSERT_GE(now.size(), std::min<qsizetype>(input->size(), sources.size())) << "pages pdf.js reads";
+    // Where pdf.js counted the input's pages as Poppler did, page by page.
+    if (input->size() != inputTexts.poppler.size())
+        return;
+    for (qsizetype p = 0; p < sources.size() && p < now.size(); ++p) {
+        const int source = sources[p];
+        if (source < 0 || !input->at(source).read || input->at(source).text.isEmpty())
+            continue;
+        EXPECT_TRUE(now[p].read && readsAsBefore(now[p].text, input->at(source).text, inputTexts.poppler.value(source)))
+            << "pdf.js, page " << p + 1 << " (input page " << source + 1 << "): " << now[p].text.left(80).toStdString()
+            << " / " << input->at(source).text.left(80).toStdString();
     }
 }
 

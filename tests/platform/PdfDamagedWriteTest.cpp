@@ -766,3 +766,44 @@ TEST(PdfDamagedWrite, ASaveWithNothingToWriteLeavesTheFileAlone)
         EXPECT_GT(written.size(), stored.size());
     }
 }
+
+// A whole write reads the tree's lost nodes first, as the first lookup that
+// meets one does: a document written as opened gives the pages it gives
+// written after every page was looked up (R-ints with a bit flipped in the
+// object stream of pages 58 to 78, written compact: as opened, pages 65 to
+// 78 came out empty, 68 to 78 after the lookups).
+TEST(PdfDamagedWrite, AWholeWriteGivesThePagesWhateverWasLookedAt)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QString input =
+        QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/damaged-rints-page-69-given-another-page.pdf");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Written {
+        QList<int> emptied;
+        QStringList poppler;
+    };
+    const auto write = [&](bool lookedAt) {
+        Written made;
+        const PdfDocument doc = PdfDocument::openFile(input).value();
+        if (lookedAt) {
+            for (int i = 0; i < doc.pageCount(); ++i)
+                doc.page(i);
+        }
+        PdfWriteOptions options;
+        options.layout = PdfLayout::Compact;
+        const QString path = dir.filePath(lookedAt ? QStringLiteral("looked-at.pdf") : QStringLiteral("opened.pdf"));
+        const PdfResult<PdfWritten> written = doc.writeToFile(path, options);
+        EXPECT_TRUE(written.ok()) << written.error().message.toStdString();
+        if (written.ok())
+            made.emptied = written.value().emptiedPages;
+        made.poppler = popplerPageTexts(path, doc.pageCount());
+        return made;
+    };
+    const Written opened = write(false);
+    const Written lookedAt = write(true);
+    EXPECT_EQ(opened.emptied, lookedAt.emptied);
+    ASSERT_EQ(opened.poppler.size(), lookedAt.poppler.size());
+    for (qsizetype i = 0; i < opened.poppler.size(); ++i)
+        EXPECT_EQ(opened.poppler[i], lookedAt.poppler[i]) << "page " << i + 1;
+}

@@ -90,6 +90,11 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         // A "startxref" that names no section: the update's section lists
         // every object, so no reader is sent into the file's broken chain.
         {"a startxref into an object", "damaged/damaged-labels-startxref-into-object.pdf", 2, true},
+        // The same, protected: the update is encrypted with the file's own
+        // key and carries its /Encrypt and /ID.
+        {"RC4, a startxref into an object", "damaged/enc-rc4-startxref-at-obj.pdf", 1, true},
+        {"AES-128, a startxref into an object", "damaged/enc-aes128-startxref-at-obj.pdf", 1, true},
+        {"AES-256, a startxref into an object", "damaged/enc-aes256-startxref-at-obj.pdf", 2, true},
         // Written with the tree rebuilt and renumbered: no dictionary of a
         // page (its fonts, its annotations) may be shared with another.
         {"a page listed twice, resources inherited", "page-listed-twice/qpdf-duplicate-page-inherited.pdf", 0, false},

@@ -18,6 +18,7 @@
 
 #include "PdfAppendedUpdate.h"
 #include "damaged/PdfDamagedAppend.h"
+#include "damaged/PdfLostTreeNodes.h"
 #include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
@@ -202,6 +203,10 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
     if (d.hasSource())
         mu::guarded(ctx, [&] { appendable = pdf_can_be_saved_incrementally(ctx, d.doc); });
+    // A write of the whole tree reads its lost nodes first, as a lookup
+    // meeting one does: one document, one file, whatever was looked at.
+    if (d.hasSource() && !(appendable && options.incremental))
+        detail::readLostTreeNodesBeforeWrite(ctx, d);
 
     WriteForm form;
     form.packed = packs(ctx, d, options);

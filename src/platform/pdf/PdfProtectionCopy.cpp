@@ -1,5 +1,6 @@
 #include "PdfProtectionCopy.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace davu::detail {
@@ -119,6 +120,26 @@ bool sameValue(fz_context* ctx, pdf_obj* a, pdf_obj* b, int depth)
     return pdf_objcmp(ctx, a, b) == 0;
 }
 
+// Whether two files open under one protection, as MuPDF read each on
+// opening: method, revision, key, permissions and the password entries. A
+// repaired file's /Encrypt, read again after its key was known, has its
+// strings decrypted as any other object's: its dictionary then differs
+// from the file's own.
+bool sameKeys(fz_context* ctx, pdf_crypt* a, pdf_crypt* b)
+{
+    const int revision = pdf_crypt_revision(ctx, a);
+    const size_t entries = revision >= 5 ? 48 : 32;
+    const size_t key = size_t(std::clamp(pdf_crypt_length(ctx, a), 0, 256) / 8);
+    return revision == pdf_crypt_revision(ctx, b) && pdf_crypt_version(ctx, a) == pdf_crypt_version(ctx, b)
+           && std::strcmp(pdf_crypt_method(ctx, a), pdf_crypt_method(ctx, b)) == 0
+           && pdf_crypt_length(ctx, a) == pdf_crypt_length(ctx, b)
+           && pdf_crypt_permissions(ctx, a) == pdf_crypt_permissions(ctx, b)
+           && pdf_crypt_encrypt_metadata(ctx, a) == pdf_crypt_encrypt_metadata(ctx, b)
+           && std::memcmp(pdf_crypt_key(ctx, a), pdf_crypt_key(ctx, b), key) == 0
+           && std::memcmp(pdf_crypt_owner_password(ctx, a), pdf_crypt_owner_password(ctx, b), entries) == 0
+           && std::memcmp(pdf_crypt_user_password(ctx, a), pdf_crypt_user_password(ctx, b), entries) == 0;
+}
+
 } // namespace
 
 void takeProtection(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password, bool objectsOutside)
@@ -185,7 +206,9 @@ bool sameEncryption(fz_context* ctx, pdf_document* a, pdf_document* b)
 {
     pdf_obj* mine = pdf_dict_get(ctx, pdf_trailer(ctx, a), PDF_NAME(Encrypt));
     pdf_obj* theirs = pdf_dict_get(ctx, pdf_trailer(ctx, b), PDF_NAME(Encrypt));
-    return pdf_is_dict(ctx, mine) && sameValue(ctx, mine, theirs, 0);
+    if (!pdf_is_dict(ctx, mine))
+        return false;
+    return sameValue(ctx, mine, theirs, 0) || (a->crypt && b->crypt && sameKeys(ctx, a->crypt, b->crypt));
 }
 
 } // namespace davu::detail

@@ -22,8 +22,9 @@ void takeProtection(fz_context* ctx, pdf_document* doc, pdf_document* from, cons
 // The caller drops it. Plain C-style: runs under fz_try.
 pdf_document* newProtectionDocument(fz_context* ctx, const char* user, const char* owner);
 
-// Whether the two documents' encryption dictionaries hold the same value:
-// each file numbers its dictionary its own way. False when `a` has none.
+// Whether the two documents' encryption dictionaries hold the same value
+// (each file numbers its dictionary its own way), or both opened under the
+// same keys. False when `a` has none.
 // Plain C-style: runs under fz_try.
 bool sameEncryption(fz_context* ctx, pdf_document* a, pdf_document* b);
 

@@ -5,11 +5,15 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "PdfByteClasses.h"
 #include "PdfSourceBytes.h"
+#include "platform/pdf/PdfWriteMending.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfFileSource.h"
 
@@ -19,11 +23,6 @@ namespace {
 
 constexpr int maxSections = 256;                // a longer chain of /Prev is damaged or hostile
 constexpr int64_t maxTableEntries = 10'000'000; // more objects than any file holds
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
 
 // Where the file's last "startxref" stands, its keyword's first byte; -1
 // where it has none. Read from the end.
@@ -57,13 +56,63 @@ int64_t namedOffset(fz_context* ctx, const PdfDocumentState& state, qint64 at)
     return offset;
 }
 
+// One row of a section: free (0), standing alone (1) or in an object
+// stream (2), as cross-reference streams number them.
+struct Row {
+    int type = 0;
+    int64_t field2 = 0; // offset, or the object stream's number
+    int64_t field3 = 0; // generation, or the index in the object stream
+};
+
+using SectionRows = std::vector<std::pair<int, Row>>;
+
+// The rows of a cross-reference stream's data `rows`, as its /W and /Index
+// (or /Size) lay them out, put in `into`.
+void unpackStreamRows(fz_context* ctx, pdf_obj* dict, fz_buffer* rows, SectionRows* into)
+{
+    int widths[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        widths[i] = std::clamp(pdf_array_get_int(ctx, pdf_dict_get(ctx, dict, PDF_NAME(W)), i), 0, 8);
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    pdf_obj* index = pdf_dict_get(ctx, dict, PDF_NAME(Index));
+    if (pdf_is_array(ctx, index)) {
+        for (int i = 0; i + 1 < pdf_array_len(ctx, index); i += 2)
+            ranges.emplace_back(pdf_array_get_int(ctx, index, i), pdf_array_get_int(ctx, index, i + 1));
+    } else {
+        ranges.emplace_back(0, pdf_dict_get_int(ctx, dict, PDF_NAME(Size)));
+    }
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, rows, &data);
+    size_t at = 0;
+    const auto field = [&](int width, int64_t absent) {
+        if (width == 0)
+            return absent;
+        int64_t value = 0;
+        for (int i = 0; i < width && at < size; ++i)
+            value = (value << 8) | data[at++];
+        return value;
+    };
+    const size_t rowSize = size_t(widths[0] + widths[1] + widths[2]);
+    for (const auto& [start, count] : ranges) {
+        for (int64_t k = 0; k < count && at + rowSize <= size; ++k) {
+            Row row;
+            row.type = int(field(widths[0], 1));
+            row.field2 = field(widths[1], 0);
+            row.field3 = field(widths[2], 0);
+            if (start + k >= 0 && start + k < PDF_MAX_OBJECT_NUMBER)
+                into->emplace_back(int(start + k), row);
+        }
+    }
+}
+
 // Reads the section at `at` (of the bytes `file` reads, counted from their
 // start) as a reader that follows it does: a table whose rows and trailer
 // parse, or a cross-reference stream whose data decodes to its rows. Sets
-// `prev` to the offset its /Prev names (-1 for none) and `stream`. Plain
-// C-style: throws where it is no section.
+// `prev` to the offset its /Prev names (-1 for none) and `stream`, and puts
+// its rows in `rows` where that is given. Plain C-style: throws where it is
+// no section.
 void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf* buf, int64_t at, int64_t* prev,
-                 bool* stream)
+                 bool* stream, SectionRows* rows = nullptr)
 {
     *prev = -1;
     fz_seek(ctx, file, at, SEEK_SET);
@@ -71,11 +120,11 @@ void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf
     pdf_obj* dict = nullptr;
     fz_stream* data = nullptr;
     fz_stream* decoded = nullptr;
-    fz_buffer* rows = nullptr;
+    fz_buffer* packed = nullptr;
     fz_var(dict);
     fz_var(data);
     fz_var(decoded);
-    fz_var(rows);
+    fz_var(packed);
     fz_try(ctx)
     {
         if (tok == PDF_TOK_XREF) {
@@ -86,12 +135,20 @@ void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf
                 const int64_t start = buf->i;
                 if (pdf_lex(ctx, file, buf) != PDF_TOK_INT || buf->i < 0 || start + buf->i > maxTableEntries)
                     fz_throw(ctx, FZ_ERROR_GENERIC, "no subsection");
-                for (int64_t row = buf->i; row > 0; --row) {
-                    const bool numbers =
-                        pdf_lex(ctx, file, buf) == PDF_TOK_INT && pdf_lex(ctx, file, buf) == PDF_TOK_INT;
-                    if (!numbers || pdf_lex(ctx, file, buf) != PDF_TOK_KEYWORD
+                const int64_t end = start + buf->i;
+                for (int64_t num = start; num < end; ++num) {
+                    Row row;
+                    const bool numbers = pdf_lex(ctx, file, buf) == PDF_TOK_INT;
+                    row.field2 = buf->i;
+                    if (!numbers || pdf_lex(ctx, file, buf) != PDF_TOK_INT)
+                        fz_throw(ctx, FZ_ERROR_GENERIC, "a row that does not parse");
+                    row.field3 = buf->i;
+                    if (pdf_lex(ctx, file, buf) != PDF_TOK_KEYWORD
                         || (strcmp(buf->scratch, "n") != 0 && strcmp(buf->scratch, "f") != 0))
                         fz_throw(ctx, FZ_ERROR_GENERIC, "a row that does not parse");
+                    row.type = buf->scratch[0] == 'n' ? 1 : 0;
+                    if (rows)
+                        rows->emplace_back(int(num), row);
                 }
             }
             if (pdf_lex(ctx, file, buf) != PDF_TOK_OPEN_DICT)
@@ -123,9 +180,11 @@ void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf
                 fz_throw(ctx, FZ_ERROR_GENERIC, "a cross-reference stream without rows");
             data = fz_open_null_filter(ctx, file, uint64_t(pdf_to_int(ctx, length)), dataAt);
             decoded = pdf_open_inline_stream(ctx, doc, dict, pdf_to_int(ctx, length), data, nullptr);
-            rows = fz_read_best(ctx, decoded, size_t(rowSize * count), nullptr, 0);
-            if (int64_t(fz_buffer_storage(ctx, rows, nullptr)) < rowSize * count)
+            packed = fz_read_best(ctx, decoded, size_t(rowSize * count), nullptr, 0);
+            if (int64_t(fz_buffer_storage(ctx, packed, nullptr)) < rowSize * count)
                 fz_throw(ctx, FZ_ERROR_GENERIC, "a cross-reference stream's rows do not decode");
+            if (rows)
+                unpackStreamRows(ctx, dict, packed, rows);
         } else {
             fz_throw(ctx, FZ_ERROR_GENERIC, "no section");
         }
@@ -136,7 +195,7 @@ void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf
     }
     fz_always(ctx)
     {
-        fz_drop_buffer(ctx, rows);
+        fz_drop_buffer(ctx, packed);
         fz_drop_stream(ctx, decoded);
         fz_drop_stream(ctx, data);
         pdf_drop_obj(ctx, dict);
@@ -188,14 +247,6 @@ std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDo
 }
 
 namespace {
-
-// One row of a section: free (0), standing alone (1) or in an object
-// stream (2), as cross-reference streams number them.
-struct Row {
-    int type = 0;
-    int64_t field2 = 0; // offset, or the object stream's number
-    int64_t field3 = 0; // generation, or the index in the object stream
-};
 
 // Puts in `rows` the rows of the table MuPDF wrote at `at` of `back`.
 // Plain C-style: `rows` is the caller's, whom an error longjmps to.
@@ -249,6 +300,286 @@ Row fileRow(fz_context* ctx, pdf_document* doc, int num, int64_t headerAt)
     if (entry->type == 'o' && entry->ofs > 0)
         return {2, entry->ofs, entry->gen};
     return {0, 0, num == 0 ? 65535 : 0};
+}
+
+// Where the header of object `num` stands at `at` of the bytes, white space
+// and comments before it passed over as readers pass over them: the offset
+// of its number's first digit, and its generation in `gen`; -1 where no
+// header of that object stands there.
+int64_t headerOf(fz_context* ctx, const PdfDocumentState& state, int64_t at, int num, int* gen)
+{
+    char bytes[256];
+    const int64_t from = std::max<int64_t>(at - 1, 0);
+    const qint64 n = readSource(ctx, state, from, bytes, sizeof bytes);
+    qint64 i = at - from;
+    while (i < n && (isSpace(bytes[i]) || bytes[i] == '%')) {
+        if (bytes[i] == '%') {
+            while (i < n && bytes[i] != '\n' && bytes[i] != '\r')
+                ++i;
+        }
+        ++i;
+    }
+    const qint64 start = i;
+    // The middle of a longer number, or of a word, is no header.
+    if (start > 0 && !isDelimiter(bytes[start - 1]))
+        return -1;
+    const auto number = [&](int most) {
+        int64_t value = 0;
+        const qint64 first = i;
+        while (i < n && isDigit(bytes[i]) && i - first < most)
+            value = value * 10 + (bytes[i++] - '0');
+        return i > first && i < n && isSpace(bytes[i]) ? value : -1;
+    };
+    if (number(10) != num)
+        return -1;
+    while (i < n && isSpace(bytes[i]))
+        ++i;
+    const int64_t generation = number(5);
+    if (generation < 0 || generation > 65535)
+        return -1;
+    while (i < n && isSpace(bytes[i]))
+        ++i;
+    if (i + 3 > n || std::memcmp(bytes + i, "obj", 3) != 0 || (i + 3 < n && !isDelimiter(bytes[i + 3])))
+        return -1;
+    *gen = int(generation);
+    return from + start;
+}
+
+// Where the file's cross-reference sections may stand, in the file's
+// order: every "xref" keyword that starts a token, and the header of every
+// object whose dictionary names /XRef.
+std::vector<int64_t> sectionPlaces(fz_context* ctx, const PdfDocumentState& state)
+{
+    constexpr qint64 chunk = 1 << 20;
+    constexpr qint64 overlap = 16;
+    constexpr qint64 headerReach = 4096; // a cross-reference stream's dictionary is shorter
+    std::set<int64_t> places;
+    const auto byteAt = [&](qint64 offset) {
+        char c = '\n';
+        return offset < 0 || readSource(ctx, state, offset, &c, 1) == 1 ? c : '\n';
+    };
+    forEachSourceChunk(ctx, state, SourceOrder::frontToBack, chunk, overlap, [&](qint64 offset, QByteArrayView bytes) {
+        for (qsizetype at = bytes.indexOf("xref"); at >= 0 && at < chunk; at = bytes.indexOf("xref", at + 4)) {
+            const char before = at > 0 ? bytes[at - 1] : byteAt(offset - 1);
+            if (isDelimiter(before) && at + 4 < bytes.size() && isSpace(bytes[at + 4]))
+                places.insert(offset + at);
+        }
+        for (qsizetype at = bytes.indexOf("/XRef"); at >= 0 && at < chunk; at = bytes.indexOf("/XRef", at + 5)) {
+            if (at + 5 >= bytes.size() || !isDelimiter(bytes[at + 5]))
+                continue;
+            const qint64 from = std::max<qint64>(0, offset + at - headerReach);
+            QByteArray before(int(offset + at - from), Qt::Uninitialized);
+            if (readSource(ctx, state, from, before.data(), before.size()) != before.size())
+                continue;
+            qsizetype i = before.lastIndexOf("obj");
+            const auto back = [&](bool digits) {
+                const qsizetype end = i;
+                while (i > 0 && (digits ? isDigit(before[i - 1]) : isSpace(before[i - 1])))
+                    --i;
+                return i < end;
+            };
+            if (i > 0 && back(false) && back(true) && back(false) && back(true))
+                places.insert(from + i);
+        }
+        return true;
+    });
+    return {places.begin(), places.end()};
+}
+
+// A row a section of the file gives, with where that section stands.
+struct OwnRow {
+    Row row;
+    int64_t sectionAt = 0;
+};
+
+// The rows the file's own sections give, each object's from the last
+// section in the file that lists it, as updates are appended: every
+// section found that parses, whether or not a chain of them leads there.
+std::map<int, OwnRow> fileOwnRows(fz_context* ctx, const PdfDocumentState& state)
+{
+    std::map<int, OwnRow> own;
+    const std::vector<int64_t> places = sectionPlaces(ctx, state);
+    if (places.empty())
+        return own;
+    fz_stream* file = nullptr;
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    // Out of the bodies: a section that does not parse longjmps out of them.
+    SectionRows rows;
+    if (!mu::guarded(ctx, [&] {
+             file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
+         }).failed()) {
+        const RepairsHeldOff unrepaired(state.doc);
+        for (const int64_t at : places) {
+            rows.clear();
+            int64_t prev = -1;
+            bool stream = false;
+            if (mu::guarded(ctx, [&] {
+                    readSection(ctx, state.doc, file, &lexbuf.base, at, &prev, &stream, &rows);
+                }).failed())
+                continue;
+            for (const auto& [num, row] : rows)
+                own[num] = {row, at};
+        }
+    }
+    mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
+    pdf_lexbuf_fin(ctx, &lexbuf.base);
+    return own;
+}
+
+// The numbers of the objects an object stream lists in its header, in its
+// order, read from its header at `at` of the bytes (under the document's
+// protection where it has one); none where it cannot be read.
+std::vector<int> objectStreamMembers(fz_context* ctx, const PdfDocumentState& state, fz_stream* file, int64_t at)
+{
+    std::vector<int> members;
+    pdf_document* doc = state.doc;
+    pdf_obj* dict = nullptr;
+    fz_stream* data = nullptr;
+    fz_stream* decoded = nullptr;
+    pdf_lexbuf buf;
+    pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
+    const RepairsHeldOff unrepaired(doc);
+    mu::guarded(ctx, [&] {
+        fz_seek(ctx, file, at, SEEK_SET);
+        int num = 0, gen = 0, tryRepair = 0;
+        int64_t dataAt = 0;
+        dict = pdf_parse_ind_obj(ctx, doc, file, &num, &gen, &dataAt, &tryRepair);
+        const int count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+        const int length = pdf_dict_get_int(ctx, dict, PDF_NAME(Length));
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Type)), PDF_NAME(ObjStm)) || dataAt <= 0
+            || count <= 0 || count > maxTableEntries || length <= 0)
+            return;
+        data = fz_open_null_filter(ctx, file, uint64_t(length), dataAt);
+        if (doc->crypt) {
+            fz_stream* clear = pdf_open_crypt(ctx, data, doc->crypt, num, gen);
+            fz_drop_stream(ctx, data);
+            data = clear;
+        }
+        decoded = pdf_open_inline_stream(ctx, doc, dict, length, data, nullptr);
+        for (int i = 0; i < count; ++i) {
+            if (pdf_lex(ctx, decoded, &buf) != PDF_TOK_INT)
+                return;
+            members.push_back(int(buf.i));
+            if (pdf_lex(ctx, decoded, &buf) != PDF_TOK_INT)
+                return;
+        }
+    });
+    mu::guarded(ctx, [&] {
+        fz_drop_stream(ctx, decoded);
+        fz_drop_stream(ctx, data);
+        pdf_drop_obj(ctx, dict);
+    });
+    pdf_lexbuf_fin(ctx, &buf);
+    return members;
+}
+
+// The rows a section of every object gives the file's objects: where the
+// file's own sections name a header of the object, or an object stream
+// that holds it, that place, as readers that follow them read it; where
+// they do not, or the document's reading found the object again after the
+// section naming it (an update whose own section is lost), the place of
+// that reading. Never a place that does not hold the object: an offset is
+// that of its header's first byte, an object stream's row the index its
+// header gives the object. An object no such place holds is free. Rows the
+// update wrote are in `written` already.
+std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t headerAt, const std::map<int, Row>& written,
+                          int count)
+{
+    pdf_document* doc = state.doc;
+    const std::map<int, OwnRow> own = fileOwnRows(ctx, state);
+    std::vector<Row> rows(static_cast<size_t>(count));
+    // Objects a place in an object stream may hold, settled once every
+    // stream's own row is.
+    std::map<int, std::vector<Row>> inStreams;
+    for (int num = 0; num < count; ++num) {
+        if (const auto row = written.find(num); row != written.end()) {
+            rows[size_t(num)] = row->second;
+            continue;
+        }
+        if (num == 0) {
+            rows[0] = {0, 0, 65535};
+            continue;
+        }
+        std::vector<Row> places;
+        Row read;
+        mu::guarded(ctx, [&] { read = fileRow(ctx, doc, num, headerAt); });
+        const auto mine = own.find(num);
+        if (mine != own.end() && mine->second.row.type != 0) {
+            places.push_back(mine->second.row);
+            if (read.type == 1 && headerAt + read.field2 > mine->second.sectionAt)
+                places.insert(places.begin(), read);
+            else
+                places.push_back(read);
+        } else {
+            places.push_back(read);
+        }
+        Row chosen;
+        bool deferred = false;
+        for (const Row& place : places) {
+            if (place.type == 2) {
+                deferred = true;
+                break;
+            }
+            int gen = 0;
+            const int64_t at = place.type == 1 ? headerOf(ctx, state, headerAt + place.field2, num, &gen) : -1;
+            if (at >= 0) {
+                chosen = {1, at - headerAt, gen};
+                break;
+            }
+        }
+        if (deferred)
+            inStreams.emplace(num, std::move(places));
+        rows[size_t(num)] = chosen;
+    }
+    if (inStreams.empty())
+        return rows;
+    std::map<int64_t, std::vector<int>> members;
+    fz_stream* file = nullptr;
+    mu::guarded(ctx, [&] {
+        file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
+    });
+    // A stream's own row may wait in `inStreams` too (its file's row names
+    // a place in a stream): it is settled first, once.
+    std::set<int> settling;
+    const std::function<void(int)> settle = [&](int num) {
+        const auto pending = inStreams.find(num);
+        if (pending == inStreams.end() || !settling.insert(num).second)
+            return;
+        for (const Row& place : pending->second) {
+            int gen = 0;
+            if (place.type == 1) {
+                if (const int64_t at = headerOf(ctx, state, headerAt + place.field2, num, &gen); at >= 0) {
+                    rows[size_t(num)] = {1, at - headerAt, gen};
+                    break;
+                }
+                continue;
+            }
+            if (place.type != 2 || place.field2 <= 0 || place.field2 >= count || place.field2 == num || !file)
+                continue;
+            settle(int(place.field2));
+            const Row& stream = rows[size_t(place.field2)];
+            if (stream.type != 1)
+                continue;
+            auto listed = members.find(stream.field2);
+            if (listed == members.end())
+                listed = members.emplace(stream.field2, objectStreamMembers(ctx, state, file, headerAt + stream.field2))
+                             .first;
+            const std::vector<int>& list = listed->second;
+            int64_t index = place.field3;
+            if (index < 0 || index >= int64_t(list.size()) || list[size_t(index)] != num)
+                index = std::find(list.begin(), list.end(), num) - list.begin();
+            if (index < int64_t(list.size())) {
+                rows[size_t(num)] = {2, place.field2, index};
+                break;
+            }
+        }
+        inStreams.erase(num);
+    };
+    while (!inStreams.empty())
+        settle(inStreams.begin()->first);
+    mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
+    return rows;
 }
 
 // Appends to `text` the trailer's entries a reader needs, as PDF syntax.
@@ -355,18 +686,16 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
     mu::Caught caught = mu::guarded(ctx, [&] {
         back = fz_stream_from_output(ctx, update);
         readWrittenRows(ctx, back, headerAt + sectionAt, &written);
-        const int count = pdf_xref_len(ctx, doc);
-        rows.reserve(size_t(count));
-        for (int num = 0; num < count; ++num) {
-            const auto row = written.find(num);
-            rows.push_back(row != written.end() ? row->second : fileRow(ctx, doc, num, headerAt));
-            stream = stream || rows.back().type == 2;
-        }
         appendTrailerEntries(ctx, doc, &trailer);
     });
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, back); });
     if (caught.failed())
         return caught;
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    rows = fileRows(ctx, state, headerAt, written, count);
+    for (const Row& row : rows)
+        stream = stream || row.type == 2;
     const PackedRows packed = stream ? packRows(rows, sectionAt) : PackedRows{};
     return mu::guarded(ctx, [&] {
         // In place of MuPDF's table, which names the update's objects alone.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PdfByteClasses.h"
 #include "PdfSourceBytes.h"
 
 namespace davu::detail {
@@ -14,16 +15,6 @@ namespace {
 
 constexpr qint64 chunkSize = 1 << 20; // the file is searched a megabyte at a time
 constexpr qint64 overlap = 64;        // more than a header or a /Size takes
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-
-bool isDelimiter(char c)
-{
-    return isSpace(c) || std::strchr("()<>[]{}/%", c) != nullptr;
-}
 
 // The digits that end just before `end`: where they start, and their value
 // (-1 for none, or more than `maxDigits`).

@@ -62,6 +62,18 @@ bool lostOnTheWay(fz_context* ctx, pdf_document* doc, int index)
     return false;
 }
 
+// Whether MuPDF's way down the tree to some page meets a kid that is no
+// dictionary: what a lookup of every page would meet. Plain C-style.
+bool lostOnTheWayToAny(fz_context* ctx, pdf_document* doc)
+{
+    const int pages = pdf_count_pages(ctx, doc);
+    for (int index = 0; index < pages; ++index) {
+        if (lostOnTheWay(ctx, doc, index))
+            return true;
+    }
+    return false;
+}
+
 // Reads them, once, whatever it finds.
 void readLostNodes(fz_context* ctx, const Watch& watch)
 {
@@ -100,6 +112,18 @@ void readLostNodesOnTheWayTo(fz_context* ctx, pdf_document* doc, int index)
         return;
     const Watch watch = watchOf(doc);
     if (watch.state && lostOnTheWay(ctx, doc, index))
+        readLostNodes(ctx, watch);
+}
+
+void readLostTreeNodesBeforeWrite(fz_context* ctx, PdfDocumentState& state)
+{
+    if (watched().none() || !state.doc || state.doc->fwd_page_map)
+        return;
+    const Watch watch = watchOf(state.doc);
+    bool lost = false;
+    if (watch.state == &state)
+        mu::guarded(ctx, [&] { lost = lostOnTheWayToAny(ctx, state.doc); });
+    if (lost)
         readLostNodes(ctx, watch);
 }
 

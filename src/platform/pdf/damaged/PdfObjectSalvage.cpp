@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "PdfByteClasses.h"
 #include "PdfHeaderScan.h"
 #include "PdfSalvagedNodeCheck.h"
 #include "platform/pdf/PdfDocumentState.h"
@@ -23,16 +24,6 @@ struct Header {
     int gen = 0;
     int64_t offset = 0; // of the object number's first digit
 };
-
-bool isSpace(unsigned char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-
-bool isDelimiter(unsigned char c)
-{
-    return isSpace(c) || std::strchr("()<>[]{}/%", c) != nullptr;
-}
 
 // Every object header in the file, the last one for each number.
 std::vector<Header> findHeaders(fz_context* ctx, const PdfDocumentState& state)
