@@ -123,11 +123,41 @@ qint64 lastStartXref(const QByteArray& bytes)
     return offset;
 }
 
+// Every row of the classic table at the last startxref of `bytes` that
+// names an offset names its object's header's first byte. (A
+// cross-reference stream's rows are not read here.)
+void expectOffsetsExact(const QByteArray& bytes)
+{
+    const qint64 headerAt = std::max<qint64>(bytes.indexOf("%PDF"), 0);
+    const qint64 at = lastStartXref(bytes);
+    if (at < 0 || !bytes.mid(headerAt + at, 4).startsWith("xref"))
+        return;
+    qsizetype pos = bytes.indexOf('\n', headerAt + at) + 1;
+    for (;;) {
+        const qsizetype end = bytes.indexOf('\n', pos);
+        const QList<QByteArray> subsection = bytes.mid(pos, end - pos).trimmed().split(' ');
+        if (end < 0 || subsection.size() != 2)
+            return;
+        const int start = subsection[0].toInt();
+        const int count = subsection[1].toInt();
+        pos = end + 1;
+        for (int k = 0; k < count; ++k, pos += 20) {
+            const QByteArray row = bytes.mid(pos, 20);
+            if (row.size() < 18 || row[17] != 'n')
+                continue;
+            const QByteArray header = QByteArray::number(start + k) + ' ';
+            EXPECT_EQ(bytes.mid(headerAt + row.left(10).toLongLong(), header.size()), header)
+                << "the row of object " << start + k;
+        }
+    }
+}
+
 // The written file judged against the input's readings: the file's bytes
 // come first, every page reads as before for Poppler, mutool and pdf.js,
 // Poppler counts as many pages as it did, and the update's section
 // follows the file's last one where the file's chain can be followed (and
-// lists every object, naming none before it, where it cannot).
+// lists every object, naming none before it, where it cannot), each at
+// its header's first byte.
 void expectEveryPageAsBefore(const QString& written, const QByteArray& input, const Texts& read, const Counted& counted,
                              const std::optional<QList<test::PdfjsPage>>& pdfjs, Chain chain)
 {
@@ -141,6 +171,7 @@ void expectEveryPageAsBefore(const QString& written, const QByteArray& input, co
     } else {
         EXPECT_FALSE(named.hasMatch()) << "the update's section names none before it";
     }
+    expectOffsetsExact(bytes);
     expectCounted(countedBy(written), counted, 0);
     const int pages = int(read.poppler.size());
     QList<int> sources;

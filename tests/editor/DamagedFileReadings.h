@@ -197,14 +197,17 @@ inline void expectPages(const Texts& written, const Texts& input, const QList<in
 
 // pdf.js, where it is installed: every page it read in the input reads as
 // before in the written file, or as Poppler read it there (readsAsBefore),
-// and it reads at least as many pages. `sources` as for expectPages.
+// and it reads at least as many pages, less those deleted. `sources` as
+// for expectPages.
 inline void expectPdfjsPages(const QString& written, const std::optional<QList<davu::test::PdfjsPage>>& input,
                              const Texts& inputTexts, const QList<int>& sources)
 {
     if (!input)
         return;
     const QList<davu::test::PdfjsPage> now = davu::test::pdfjsPages(written).value_or(QList<davu::test::PdfjsPage>());
-    ASSERT_GE(now.size(), std::min<qsizetype>(input->size(), sources.size())) << "pages pdf.js reads";
+    // Less the pages the user deleted.
+    const qsizetype deleted = std::max<qsizetype>(inputTexts.poppler.size() - sources.size(), 0);
+    ASSERT_GE(now.size(), std::min<qsizetype>(input->size() - deleted, sources.size())) << "pages pdf.js reads";
     // Where pdf.js counted the input's pages as Poppler did, page by page.
     if (input->size() != inputTexts.poppler.size())
         return;
