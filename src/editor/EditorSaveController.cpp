@@ -288,7 +288,7 @@ void EditorSaveController::fileMoved(const QString& path)
 
 std::optional<QString> EditorSaveController::targetOverChangedFile(const QString& target)
 {
-    davuLog("[Editor]", "The file was replaced or changed since it was read or saved: %s",
+    davuLog("[Editor]", "The file was replaced, changed or moved away since it was read or saved: %s",
             qPrintable(QFileInfo(target).fileName()));
     if (m_quitting) {
         const QString folder = QFileInfo(target).absolutePath();
