@@ -8,6 +8,7 @@
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -56,12 +57,22 @@ PopupRelinks relinkStrayPopups(const PdfDocument& document)
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
-        // Listed by reference, as dictionaries: what a reader of the file meets.
+        // Listed by reference, as dictionaries: what a reader of the file
+        // meets. Most pages list no popup (a manual's pages list links by
+        // the thousand): nothing more is gathered of those.
         const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+        std::vector<PdfObject> entries;
+        entries.reserve(size_t(std::max(annots.size(), 0)));
+        bool popups = false;
+        for (int k = 0; k < annots.size(); ++k) {
+            entries.push_back(annots.at(k));
+            popups = popups || entries.back().get(u"Subtype").toName() == QLatin1String("Popup");
+        }
+        if (!popups)
+            continue;
         std::vector<int> numbers;
         std::map<int, PdfObject> dicts;
-        for (int k = 0; k < annots.size(); ++k) {
-            const PdfObject listed = annots.at(k);
+        for (const PdfObject& listed : entries) {
             if (listed.objectNumber() > 0 && listed.isDictionary() && !dicts.count(listed.objectNumber())) {
                 numbers.push_back(listed.objectNumber());
                 dicts[listed.objectNumber()] = listed;

@@ -143,12 +143,15 @@ bool appendsWhenDamaged(const PdfDocumentState& d, const PdfWriteOptions& option
 bool leavesFileAlone(PdfDocumentState& d, const PdfWriteOptions& options, const QString& path)
 {
     if (!d.file || !d.file->unchanged() || !d.file->isFileAt(path) || !appendsWhenDamaged(d, options)
-        || options.incremental || !detail::materialisePendingAppearances(d).ok())
+        || options.incremental)
         return false;
     fz_context* ctx = mu::context();
     int repaired = 0;
     mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, d.doc); });
-    return (repaired || d.damageFound.value_or(false)) && detail::damagedFileUpdateIsEmpty(ctx, d);
+    // Drawings still to be made are changes too; a file with no damage
+    // never gets this far, so its save draws them once, as it writes.
+    return (repaired || d.damageFound.value_or(false)) && detail::materialisePendingAppearances(d).ok()
+           && detail::damagedFileUpdateIsEmpty(ctx, d);
 }
 
 // Writes the document in its final form into `target`, once. The caller
@@ -366,8 +369,9 @@ PdfStatus checkWritten(PdfResult<PdfDocument> opened, const PdfDocument& documen
     const int counted = written.pageCount();
     QList<int> unreadable = written.unreadablePages();
     // Appended to a damaged file, a page the document could not read stays
-    // as the file holds it, for the readers that can.
-    if (made.appended) {
+    // as the file holds it, for the readers that can. The document's pages
+    // are read again only where the written file lacks one.
+    if (made.appended && !unreadable.isEmpty()) {
         const QList<int> before = document.unreadablePages();
         unreadable.removeIf([&](int page) { return before.contains(page); });
     }
