@@ -12,6 +12,7 @@
 #include "platform/ui/PageRenderer.h"
 #include "strings/Strings.h"
 
+#include "editor/OutputEditor.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
 #include "support/RawObjectsPdf.h"
@@ -150,62 +151,22 @@ private:
 
 enum class Output { save, saveCopy, exportFlattened, printToFile };
 
-// One editor with its save, share and print commands, its questions
-// answered by the test, over a window on screen (Save a Copy and the export
-// ask for a place only while one is).
-struct WritingEditor {
-    test::SavePieces editor;
-    QWidget host;
-    EditorShareExportController share{editor.session, &host};
-    std::optional<SaveStatus> printed;
-    QStringList exported;
-    QStringList alerts;
-
-    explicit WritingEditor(const QString& path)
-    {
-        QObject::connect(&share, &EditorShareExportController::pendingWorkFinishRequested, &editor.loader,
-                         [this] { editor.loader.completeLoad(); });
-        QObject::connect(&editor.save, &EditorSaveController::printFinished, &editor.save,
-                         [this](const SaveStatus& status) { printed = status; });
-        share.exportPrompts.showAlert = [this](const EditorAlert& alert) {
-            alerts << alert.message;
-            return -1;
-        };
-        share.exportPrompts.revealInFolder = [this](const QString& shown) { exported << shown; };
-        host.resize(800, 600);
-        host.show();
-        editor.open(path);
+// Writes `output` of `editor` into `target` (Save: the document's own
+// file); whether it says it did.
+bool write(test::OutputEditor& editor, Output output, const QString& target)
+{
+    switch (output) {
+    case Output::save:
+        return editor.editor.save.saveInPlaceAfterLoad().ok();
+    case Output::saveCopy:
+        return editor.saveCopy(target);
+    case Output::exportFlattened:
+        return editor.exportFlattened(target, 100000);
+    case Output::printToFile:
+        return editor.print(target, 100000);
     }
-
-    // Writes the output into `target` (Save: the document's own file);
-    // whether it says it did.
-    bool write(Output output, const QString& target)
-    {
-        share.exportPrompts.chooseSavePath = [target](const QString&, const QString&) { return target; };
-        switch (output) {
-        case Output::save:
-            return editor.save.saveInPlaceAfterLoad().ok();
-        case Output::saveCopy:
-            share.saveCopy();
-            return alerts == QStringList{Strings::saveAsCopySuccess()};
-        case Output::exportFlattened:
-            share.exportFlattened();
-            return QTest::qWaitFor([this] { return !exported.isEmpty() || !alerts.isEmpty(); }, 100000)
-                   && exported == QStringList{target};
-        case Output::printToFile:
-            editor.prompts.print = [target](QPrinter& printer, int) {
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(target);
-                printer.setPageLayout(
-                    QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
-                return true;
-            };
-            return editor.save.printDocument(nullptr).ok()
-                   && QTest::qWaitFor([this] { return printed.has_value(); }, 100000) && printed->ok();
-        }
-        return false;
-    }
-};
+    return false;
+}
 
 // Page 1 of `pdf` as Poppler draws it at 36 dpi.
 QImage popplerPage(const QString& pdf)
@@ -263,7 +224,7 @@ TEST(OutputsWhileRendering, EachFinishesWithTheMovedStamp)
         }
         const QString target = c.output == Output::save ? path : folder + QStringLiteral("/out.pdf");
         {
-            WritingEditor editor(path);
+            test::OutputEditor editor(path);
             const std::vector<AnyAnnotation> all = editor.editor.store().annotations();
             ASSERT_EQ(all.size(), 1u);
             editor.editor.store().updateAnnotation(all.front().id(), translatedAnnotation(all.front(), moveX, moveY));
@@ -277,7 +238,7 @@ TEST(OutputsWhileRendering, EachFinishesWithTheMovedStamp)
             bool written = false;
             {
                 const HangWatch watch(c.name);
-                written = editor.write(c.output, target);
+                written = write(editor, c.output, target);
             }
             renders->written = true;
             EXPECT_TRUE(QTest::qWaitFor([&renderer] { return !renderer.busy(); }, 30000));
