@@ -3,6 +3,7 @@
 // editor draws itself.
 #include "doctools/FlattenedExport.h"
 
+#include "interchange/AppearanceLessAnnotations.h"
 #include "interchange/NativeOriginals.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/NormalAppearance.h"
@@ -36,6 +37,15 @@ bool drawnFromItsAppearance(const NativeOriginal* original, const AnyAnnotation&
     return !normalAppearance(original->source).isNull();
 }
 
+// Another program's annotation its flags keep off the screen (Hidden,
+// NoView) is left out of the copy, as readers leave it out of their drawing
+// and the library's copy does; a change keeps the flags it was read with.
+bool hiddenByItsFlags(const NativeOriginal* original)
+{
+    return original && !original->source.isNull()
+           && !AppearanceLessAnnotations::isShownByItsFlags(original->source, PdfShownAnnotations::onScreen);
+}
+
 } // namespace
 
 PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
@@ -51,11 +61,16 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
     }
     // Per model, whether its native comes along and how many of its page's
     // copies are its own (the annotation, then a text box's frames).
+    // Left out: -1.
     std::vector<int> carried(annotations.size(), 0);
     bool any = false;
     for (size_t i = 0; i < annotations.size(); ++i) {
         const AnyAnnotation& model = annotations[i];
         const NativeOriginal* original = originals.find(model.id());
+        if (hiddenByItsFlags(original)) {
+            carried[i] = -1;
+            continue;
+        }
         if (model.pageIndex() < 0 || model.pageIndex() >= pages || !drawnFromItsAppearance(original, model))
             continue;
         PdfArrangedPage& arranged = order[int(model.pageIndex())];
@@ -72,7 +87,9 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
         if (!copy.ok())
             return R::failure(copy.error());
         request.document = copy.value();
-        request.annotations = annotations;
+        for (size_t i = 0; i < annotations.size(); ++i)
+            if (carried[i] == 0)
+                request.annotations.push_back(annotations[i]);
         return request;
     }
     PdfResult<PdfArrangement> made = PdfDocument::arrange({document}, order);
@@ -86,6 +103,8 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
     QList<qsizetype> next(pages, 0);
     for (size_t i = 0; i < annotations.size(); ++i) {
         const AnyAnnotation& model = annotations[i];
+        if (carried[i] < 0)
+            continue;
         if (carried[i] == 0) {
             request.annotations.push_back(model);
             continue;

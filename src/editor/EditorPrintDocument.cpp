@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
+#include "platform/pdf/PdfShownAnnotations.h"
 
 #include <algorithm>
 #include <optional>
@@ -69,9 +70,11 @@ PdfResult<PdfDocument> make(const PdfDocument& document, const std::vector<int>&
     const QRectF paint = paper.paintRectPoints();
     const QRectF area(paint.left(), sheet.height() - paint.bottom(), paint.width(), paint.height());
 
-    // What the pages show without an appearance of its own, drawn as the
-    // editor draws it.
-    const AppearanceLessAnnotations appearanceLess = AppearanceLessAnnotations::read(document);
+    // What the pages print without an appearance of its own, drawn as the
+    // editor draws it. On paper, as readers print, an annotation shows when
+    // it has the Print flag and is not hidden, whatever the screen shows.
+    const AppearanceLessAnnotations appearanceLess =
+        AppearanceLessAnnotations::read(document, PdfShownAnnotations::printed);
     PdfResult<PaintedAnnotations> painted =
         PaintedAnnotations::paint(document, appearanceLess.models, appearanceLess.blendModes);
     if (!painted)
@@ -89,9 +92,10 @@ PdfResult<PdfDocument> make(const PdfDocument& document, const std::vector<int>&
                 return R::failure(made.error());
             const PdfPage source = document.page(pages[i]);
             const std::optional<QTransform> onSheet = source.isNull() ? std::nullopt : placement(source, area);
+            PdfPage sheetPage = made.value();
             if (!onSheet
-                || !made.value()
-                        .placePage(source, source.displayTransform(PdfBox::Crop) * *onSheet, source.cropBox(), true)
+                || !placePageShowing(sheetPage, source, source.displayTransform(PdfBox::Crop) * *onSheet,
+                                     source.cropBox(), PdfShownAnnotations::printed)
                         .ok())
                 davuLog("[Editor]", "page %d printed blank: it cannot be drawn", pages[i] + 1);
             else if (!painted.value().placeOver(made.value(), pages[i], *onSheet).ok())

@@ -7,6 +7,7 @@
 // canvas paints them.
 #include "model/AnyAnnotation.h"
 #include "model/BlendMode.h"
+#include "platform/pdf/PdfShownAnnotations.h"
 
 #include <vector>
 
@@ -21,10 +22,14 @@ struct AppearanceLessAnnotations {
     // Those that do not draw normally, by model id (a highlight multiplies).
     BlendModes blendModes;
 
-    // Those of `document` a page shows: not hidden, not a link's area or a
-    // popup, and without a normal appearance.
-    static AppearanceLessAnnotations read(const PdfDocument& document);
-    static bool isShownWithoutAppearance(const PdfAnnotation& annotation);
+    // Those of `document` a page shows where `shown` says (on screen, or
+    // on paper, as their flags choose), not a link's area or a popup, and
+    // without a normal appearance.
+    static AppearanceLessAnnotations read(const PdfDocument& document,
+                                          PdfShownAnnotations shown = PdfShownAnnotations::onScreen);
+    static bool isShownWithoutAppearance(const PdfAnnotation& annotation, PdfShownAnnotations shown);
+    // Whether the flags of `annotation` let it show where `shown` says.
+    static bool isShownByItsFlags(const PdfAnnotation& annotation, PdfShownAnnotations shown);
 };
 
 } // namespace davu

@@ -8,6 +8,8 @@
 #include "editor/EditorShareExportController.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
+#include "tools/canvas/AnnotationCanvasView.h"
+#include "tools/geometry/PageViewGeometry.h"
 
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
@@ -18,19 +20,21 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace davu;
 
 namespace {
 
-enum class DrawnOutput { print, editorExport, libraryExport, flattenTool };
+enum class DrawnOutput { canvas, print, editorExport, libraryExport, flattenTool };
 
 const std::pair<DrawnOutput, const char*> drawnOutputs[] = {
     {DrawnOutput::print, "Print to a file"},
@@ -66,14 +70,17 @@ struct DrawingEditor {
         editor.open(path);
     }
 
-    // Letter paper without margins, as the fixtures' pages are: a printed
-    // page lies where the page does.
+    // Paper of the shown page's size without margins: a printed page lies
+    // where the page shows.
     bool print(const QString& target)
     {
-        editor.prompts.print = [target](QPrinter& printer, int) {
+        const QSizeF shown = editor.session.pdfDocument.page(0).displaySize(PdfBox::Crop);
+        editor.prompts.print = [target, shown](QPrinter& printer, int) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(target);
-            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+            printer.setPageLayout(
+                QPageLayout(QPageSize(shown, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                            QPageLayout::Portrait, QMarginsF()));
             return true;
         };
         if (!editor.save.printDocument(nullptr).ok())
@@ -96,6 +103,8 @@ QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& f
 {
     const QString target = folder + QStringLiteral("/out.pdf");
     switch (output) {
+    case DrawnOutput::canvas:
+        return {}; // drawn on screen only
     case DrawnOutput::print:
         return DrawingEditor(input).print(target) ? target : QString();
     case DrawnOutput::editorExport:
@@ -123,15 +132,17 @@ QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& f
     return {};
 }
 
-// Page 1 of `pdf` in grey as Poppler draws it at `dpi`.
-QImage popplerGreyPage(const QString& pdf, int dpi)
+// Page 1 of `pdf` in grey as Poppler draws it at `dpi`, its annotations
+// left out when `annotations` is false.
+QImage popplerGreyPage(const QString& pdf, int dpi, bool annotations = true)
 {
     const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/poppler-%1").arg(dpi);
-    const test::ToolRun run =
-        test::runTool(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                       QStringLiteral("-singlefile"), pdf, prefix});
+    QStringList arguments{QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                          QStringLiteral("-f"),    QStringLiteral("1"),   QStringLiteral("-l"), QStringLiteral("1"),
+                          QStringLiteral("-singlefile")};
+    if (!annotations)
+        arguments << QStringLiteral("-hide-annotations");
+    const test::ToolRun run = test::runTool(QStringLiteral("pdftoppm"), arguments << pdf << prefix);
     if (run.exitCode != 0)
         return {};
     QImage page(prefix + QStringLiteral(".png"));
@@ -169,24 +180,107 @@ Inked inkedIn(const QImage& page, const QRectF& rect, int dpi)
     return inked;
 }
 
+// Where the marks inside `rect` (page space of `dpi`, y up) lie: the box
+// around the pixels marked at all (below 245), in pixels; empty for none.
+QRect markedExtentIn(const QImage& page, const QRectF& rect, int dpi)
+{
+    const double s = dpi / 72.0;
+    const QRect pixels(QPoint(int(rect.left() * s), int(page.height() - rect.bottom() * s)),
+                       QPoint(int(rect.right() * s), int(page.height() - rect.top() * s)));
+    QRect extent;
+    for (int y = std::max(0, pixels.top()); y <= std::min(page.height() - 1, pixels.bottom()); ++y) {
+        const uchar* row = page.constScanLine(y);
+        for (int x = std::max(0, pixels.left()); x <= std::min(page.width() - 1, pixels.right()); ++x)
+            if (row[x] < 245)
+                extent |= QRect(x, y, 1, 1);
+    }
+    return extent;
+}
+
+// The editor's canvas over the page at `input` as the editor shows it: the
+// canvas's drawing of the annotations it read, over Poppler's drawing of the
+// page without them (the page view's part), at `dpi`.
+QImage canvasDrawing(const QString& input, int dpi)
+{
+    QImage page = popplerGreyPage(input, dpi, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (page.isNull())
+        return {};
+    DrawingEditor opened(input);
+    test::SavePieces& editor = opened.editor;
+    const PdfPage shown = editor.session.pdfDocument.page(0);
+    if (shown.isNull())
+        return {};
+    const double s = dpi / 72.0;
+    AnnotationCanvasView canvas;
+    canvas.setStore(editor.session.store);
+    canvas.setImageService(editor.session.imageService);
+    canvas.setBlendModes(editor.session.blendModes);
+    canvas.attach(std::make_shared<PageViewGeometry>(&editor.pageView));
+    canvas.offscreen = AnnotationCanvasView::Offscreen{
+        shown.displayTransform(PdfBox::Crop) * QTransform(s, 0, 0, -s, 0, page.height()), s};
+    canvas.resize(page.size());
+    {
+        QPainter painter(&page);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        canvas.drawContent(painter, QRectF(canvas.rect()));
+    }
+    return page.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Page 1 of what `output` makes of the PDF at `input` (in `folder`) as
+// Poppler draws it at each of `dpis`, or the canvas as the editor shows it;
+// none when it could not be made.
+std::vector<QImage> drawnPagesOf(DrawnOutput output, const QString& input, const QString& folder,
+                                 std::initializer_list<int> dpis)
+{
+    std::vector<QImage> pages;
+    if (output == DrawnOutput::canvas) {
+        for (int dpi : dpis)
+            pages.push_back(canvasDrawing(input, dpi));
+        return pages;
+    }
+    const QString drawn = drawnOutputOf(output, input, folder);
+    if (drawn.isEmpty())
+        return pages;
+    for (int dpi : dpis)
+        pages.push_back(popplerGreyPage(drawn, dpi));
+    return pages;
+}
+
 struct ShownAnnotation {
     QString type;
     QRectF rect;
 };
 
-// The annotations page 1 of `pdf` shows: neither popups nor hidden ones.
+// The annotations page 1 of `pdf` shows, neither popups nor hidden ones,
+// each with its rectangle as the page shows it (its crop box turned by its
+// rotation, lower-left corner at the origin, y up).
 QList<ShownAnnotation> shownAnnotationsOf(const QString& pdf)
 {
     QList<ShownAnnotation> shown;
     PdfResult<PdfDocument> opened = PdfDocument::openFile(pdf);
     if (!opened.ok())
         return shown;
-    for (const PdfAnnotation& a : opened.value().page(0).annotations()) {
+    const PdfPage page = opened.value().page(0);
+    for (const PdfAnnotation& a : page.annotations()) {
         const qlonglong flags = a.value(QStringLiteral("/F")).toLongLong();
         if (a.type() != QLatin1String("Popup") && (flags & (2 | 32)) == 0)
-            shown.append({a.type(), a.bounds()});
+            shown.append({a.type(), page.displayTransform(PdfBox::Crop).mapRect(a.bounds())});
     }
     return shown;
+}
+
+const QString withoutAppearances =
+    QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/foreign-without-appearances.pdf");
+
+// A copy of `fixture` at `path` whose page 1 is changed by `change`.
+bool writeChanged(const QString& fixture, const QString& path, const std::function<bool(PdfPage&)>& change)
+{
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(fixture);
+    if (!opened.ok())
+        return false;
+    PdfPage page = opened.value().page(0);
+    return change(page) && opened.value().writeToFile(path).ok();
 }
 
 } // namespace
@@ -233,6 +327,98 @@ TEST(DrawnOutputsTest, ShowEveryAnnotationAsPopplerDrawsTheDocument)
                 const double letters = inkedIn(page, a.rect, 72).letterShare;
                 ASSERT_GT(letters, 0.05);
                 EXPECT_GE(inkedIn(drawnPage, a.rect, 72).letterShare, letters * 0.7) << "Poppler " << letters;
+            }
+        }
+    }
+}
+
+// An annotation's flags choose where it shows, as readers choose: on paper
+// what has Print and is not Hidden (as Ghostscript prints), in a flattened
+// copy what is neither Hidden nor NoView (as Poppler, mutool and pdf.js show
+// the page), with an appearance of its own or without one.
+TEST(DrawnOutputsTest, FlagsChooseWhatPrintAndTheFlattenedCopiesShow)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm", "gs");
+    test::TempEnvironment env;
+    // Each of the fixture's first four annotations (a square, a circle, an
+    // ink and a line) takes one row's flags.
+    const struct {
+        qlonglong flags;
+        bool printed;
+        bool flattened;
+    } rows[] = {
+        {0, false, true},  // no flag: on screen only
+        {4, true, true},   // Print
+        {6, false, false}, // Print and Hidden
+        {36, true, false}, // Print and NoView
+    };
+    const std::pair<DrawnOutput, const char*> outputs[] = {
+        {DrawnOutput::print, "Print to a file"},
+        {DrawnOutput::editorExport, "the editor's Export Flattened"},
+        {DrawnOutput::libraryExport, "the library's Export Flattened"},
+        {DrawnOutput::flattenTool, "the Flatten tool"},
+    };
+    for (const bool appearance : {false, true}) {
+        SCOPED_TRACE(appearance ? "with an appearance" : "without an appearance");
+        const QString folder = env.root() + (appearance ? QStringLiteral("/with") : QStringLiteral("/without"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString input = folder + QStringLiteral("/in.pdf");
+        QList<QRectF> rects;
+        ASSERT_TRUE(writeChanged(withoutAppearances, input, [&](PdfPage& page) {
+            const QList<PdfAnnotation> annotations = page.annotations();
+            for (int i = 0; i < 4; ++i) {
+                PdfAnnotation a = annotations.value(i);
+                if (a.isNull() || !a.setValue(QStringLiteral("/F"), rows[i].flags).ok())
+                    return false;
+                const QSizeF size = a.bounds().size();
+                // A dark block over the whole rectangle.
+                if (appearance
+                    && !a.setAppearanceForm(QByteArray("0 g 0 0 ") + QByteArray::number(size.width()) + " "
+                                                + QByteArray::number(size.height()) + " re f",
+                                            QRectF(QPointF(0, 0), size))
+                            .ok())
+                    return false;
+                rects.append(a.bounds());
+            }
+            return true;
+        }));
+        ASSERT_EQ(rects.size(), 4);
+
+        // The table is what the readers do: Poppler's page, Ghostscript's print.
+        const QImage poppler = popplerGreyPage(input, 20);
+        const QString printedPrefix = folder + QStringLiteral("/gs.png");
+        ASSERT_EQ(test::runTool(QStringLiteral("gs"),
+                                {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                 QStringLiteral("-dSAFER"), QStringLiteral("-dPrinted"),
+                                 QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r20"),
+                                 QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                                 QStringLiteral("-o"), printedPrefix, input})
+                      .exitCode,
+                  0);
+        const QImage ghostscript = QImage(printedPrefix).convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(poppler.isNull());
+        ASSERT_FALSE(ghostscript.isNull());
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(rows[i].flags);
+            EXPECT_EQ(inkedIn(poppler, rects[i], 20).dark > 20, rows[i].flattened) << "Poppler";
+            EXPECT_EQ(inkedIn(ghostscript, rects[i], 20).dark > 20, rows[i].printed) << "Ghostscript";
+        }
+
+        for (const auto& [output, name] : outputs) {
+            SCOPED_TRACE(name);
+            const QString outputFolder = folder + QStringLiteral("/%1").arg(int(output));
+            ASSERT_TRUE(QDir().mkpath(outputFolder));
+            const std::vector<QImage> drawn = drawnPagesOf(output, input, outputFolder, {20});
+            ASSERT_EQ(drawn.size(), 1u);
+            ASSERT_EQ(drawn[0].size(), poppler.size());
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(rows[i].flags);
+                const bool shown = output == DrawnOutput::print ? rows[i].printed : rows[i].flattened;
+                const int dark = inkedIn(drawn[0], rects[i], 20).dark;
+                if (shown)
+                    EXPECT_GT(dark, 20);
+                else
+                    EXPECT_LE(dark, 2);
             }
         }
     }

@@ -166,6 +166,9 @@ TEST(PdfRenderStop, TimeLimitAndAbortEndASlowRender)
 // its allocations refused, after MuPDF had taken the group off its stack,
 // and every such render lost a picture the size of the page. Stopped renders
 // now give back all they take, for LeakSanitizer as for the heap's count.
+// The stop comes once the group's drawing is well under way: one that came
+// in the render's first few dozen milliseconds often ended it before the
+// group's end was reached, and lost nothing either way.
 TEST(PdfRenderStop, RendersStoppedInsideAPageGroupGiveBackTheirMemory)
 {
     const struct {
@@ -177,6 +180,7 @@ TEST(PdfRenderStop, RendersStoppedInsideAPageGroupGiveBackTheirMemory)
         {"RGB group drawn for the screen", "/DeviceRGB", true},
     };
     constexpr double scale = 6; // a 600 x 600 picture
+    constexpr int stopAfterMs = 200;
     constexpr std::size_t picture = 600 * 600 * 4;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,11 +199,11 @@ TEST(PdfRenderStop, RendersStoppedInsideAPageGroupGiveBackTheirMemory)
                 if (byCookie) {
                     options.cookie = &cookie;
                     stopper = std::thread([&] {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
                         cookie.abort();
                     });
                 } else {
-                    options.timeLimitMs = 40;
+                    options.timeLimitMs = stopAfterMs;
                 }
                 const PdfResult<QImage> render = page.render(QRectF(), scale, options);
                 if (stopper.joinable())

@@ -7,7 +7,9 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectStreamPacking.h"
+#include "PdfObjectState.h"
 #include "PdfPage.h"
+#include "PdfShownAnnotations.h"
 
 namespace davu {
 namespace {
@@ -17,7 +19,7 @@ struct Placement {
     pdf_obj* dstPage;
     pdf_obj* srcPage;     // page dictionary, or null when `srcForm` is given
     const char* prefix;   // operators before the Do (our transform and clip)
-    int annotations;
+    PdfShownAnnotations shown;
     pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null: one of its own
     const char* blendMode; // a PDF blend mode's name the page is painted with; none for normal
 };
@@ -124,12 +126,14 @@ mu::Caught place(fz_context* ctx, const Placement& job)
             addBlendState(ctx, job.dst, job.dstPage, job.blendMode, blending);
         appendForm(ctx, job.dst, job.dstPage, form, job.prefix, blending);
         pdf_obj* annots = pdf_dict_get(ctx, job.srcPage, PDF_NAME(Annots));
-        const int n = job.annotations ? pdf_array_len(ctx, annots) : 0;
+        const int n = job.shown != PdfShownAnnotations::none ? pdf_array_len(ctx, annots) : 0;
         for (int i = 0; i < n; ++i) {
             pdf_obj* annot = pdf_array_get(ctx, annots, i);
             const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
-            if ((flags & (PDF_ANNOT_IS_HIDDEN | PDF_ANNOT_IS_NO_VIEW))
-                || pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+            const bool shown = job.shown == PdfShownAnnotations::printed
+                                   ? (flags & (PDF_ANNOT_IS_PRINT | PDF_ANNOT_IS_HIDDEN)) == PDF_ANNOT_IS_PRINT
+                                   : (flags & (PDF_ANNOT_IS_HIDDEN | PDF_ANNOT_IS_NO_VIEW)) == 0;
+            if (!shown || pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
                 continue;
             pdf_obj* normal = pdf_dict_getp(ctx, annot, "AP/N");
             if (!pdf_is_stream(ctx, normal)) {
@@ -198,14 +202,19 @@ PdfStatus PdfPage::placeBlended(const PdfPage& source, const QTransform& sourceT
                      blendMode == QLatin1String("Normal") ? QByteArray() : blendMode.toLatin1());
 }
 
-PdfStatus PdfPage::placeWith(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip,
-                             bool annotations, const QByteArray& blendMode)
+namespace {
+
+// placePage's work, with the annotations `shown` chooses; `blendMode` empty
+// for normal.
+PdfStatus placeChosen(PdfPage& target, const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip,
+                      PdfShownAnnotations shown, const QByteArray& blendMode)
 {
+    const std::shared_ptr<PdfPageState>& d = PdfObjectAccess::page(target);
     if (!d || source.isNull())
         return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
     if (!sourceToThis.isAffine() || !sourceToThis.isInvertible())
         return failed(PdfErrorCode::InvalidArgument, QStringLiteral("transform is not usable"));
-    auto sourceDoc = source.d->doc;
+    auto sourceDoc = PdfObjectAccess::page(source)->doc;
     std::scoped_lock lock(d->doc->mutex, sourceDoc->mutex);
     if (sourceDoc->locked)
         return failed(PdfErrorCode::Locked, QStringLiteral("source document is locked"));
@@ -223,7 +232,9 @@ PdfStatus PdfPage::placeWith(const PdfPage& source, const QTransform& sourceToTh
             return PdfStatus::failure(mu::toError(made, PdfErrorCode::WriteFailed));
     }
     const char* blending = blendMode.isEmpty() ? nullptr : blendMode.constData();
-    const Placement job{d->doc->doc, d->obj, source.d->obj, prefix.constData(), annotations ? 1 : 0, shared, blending};
+    const Placement job{d->doc->doc,      d->obj, PdfObjectAccess::page(source)->obj,
+                        prefix.constData(), shown,  shared,
+                        blending};
     mu::Caught caught = place(ctx, job);
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
@@ -231,6 +242,21 @@ PdfStatus PdfPage::placeWith(const PdfPage& source, const QTransform& sourceToTh
     // Drawn from another file's page, the document is laid out as that file.
     d->doc->objectStreams = d->doc->objectStreams || detail::keptObjectStreams(ctx, *sourceDoc);
     return {};
+}
+
+} // namespace
+
+PdfStatus PdfPage::placeWith(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip,
+                             bool annotations, const QByteArray& blendMode)
+{
+    return placeChosen(*this, source, sourceToThis, clip,
+                       annotations ? PdfShownAnnotations::onScreen : PdfShownAnnotations::none, blendMode);
+}
+
+PdfStatus placePageShowing(PdfPage& target, const PdfPage& source, const QTransform& sourceToTarget,
+                           const QRectF& clip, PdfShownAnnotations shown)
+{
+    return placeChosen(target, source, sourceToTarget, clip, shown, QByteArray());
 }
 
 PdfStatus PdfPage::drawOver(const QRectF& area, const std::function<void(QPainter&, const QSizeF&)>& draw)
