@@ -11,6 +11,7 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/geometry/PageViewGeometry.h"
 
+#include "editor/OutputEditor.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
 #include "support/TempEnvironment.h"
@@ -43,59 +44,12 @@ const std::pair<DrawnOutput, const char*> drawnOutputs[] = {
     {DrawnOutput::flattenTool, "the Flatten tool"},
 };
 
-// The editor's print and export on one opened document, their questions
-// answered by the test, over a window of its own on screen (the export
-// asks for a place only while one is).
-struct DrawingEditor {
-    test::SavePieces editor;
-    QWidget host;
-    EditorShareExportController share{editor.session, &host};
-    std::optional<SaveStatus> printed;
-    QStringList exported;
-    QStringList alerts;
-
-    explicit DrawingEditor(const QString& path)
-    {
-        QObject::connect(&share, &EditorShareExportController::pendingWorkFinishRequested, &editor.loader,
-                         [this] { editor.loader.completeLoad(); });
-        QObject::connect(&editor.save, &EditorSaveController::printFinished, &editor.save,
-                         [this](const SaveStatus& status) { printed = status; });
-        share.exportPrompts.showAlert = [this](const EditorAlert& alert) {
-            alerts << alert.message + QLatin1Char(' ') + alert.informativeText;
-            return -1;
-        };
-        share.exportPrompts.revealInFolder = [this](const QString& shown) { exported << shown; };
-        host.resize(800, 600);
-        host.show();
-        editor.open(path);
-    }
-
-    // Paper of the shown page's size without margins: a printed page lies
-    // where the page shows.
-    bool print(const QString& target)
-    {
-        const QSizeF shown = editor.session.pdfDocument.page(0).displaySize(PdfBox::Crop);
-        editor.prompts.print = [target, shown](QPrinter& printer, int) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(target);
-            printer.setPageLayout(
-                QPageLayout(QPageSize(shown, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                            QPageLayout::Portrait, QMarginsF()));
-            return true;
-        };
-        if (!editor.save.printDocument(nullptr).ok())
-            return false;
-        return QTest::qWaitFor([this] { return printed.has_value(); }, 60000) && printed->ok();
-    }
-
-    bool exportFlattened(const QString& target)
-    {
-        share.exportPrompts.chooseSavePath = [target](const QString&, const QString&) { return target; };
-        share.exportFlattened();
-        return QTest::qWaitFor([this] { return !exported.isEmpty() || !alerts.isEmpty(); }, 60000)
-               && exported == QStringList{target};
-    }
-};
+// Paper of the shown page's size: a printed page lies where the page shows.
+QPageSize shownPaper(const test::OutputEditor& opened)
+{
+    const QSizeF shown = opened.editor.session.pdfDocument.page(0).displaySize(PdfBox::Crop);
+    return QPageSize(shown, QPageSize::Point, QString(), QPageSize::ExactMatch);
+}
 
 // The output of `output` made from the PDF at `input`, in `folder`; empty
 // when it could not be made.
@@ -105,10 +59,12 @@ QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& f
     switch (output) {
     case DrawnOutput::canvas:
         return {}; // drawn on screen only
-    case DrawnOutput::print:
-        return DrawingEditor(input).print(target) ? target : QString();
+    case DrawnOutput::print: {
+        test::OutputEditor opened(input);
+        return opened.print(target, shownPaper(opened), 60000) ? target : QString();
+    }
     case DrawnOutput::editorExport:
-        return DrawingEditor(input).exportFlattened(target) ? target : QString();
+        return test::OutputEditor(input).exportFlattened(target, 60000) ? target : QString();
     case DrawnOutput::libraryExport: {
         PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
         if (!opened.ok())
@@ -205,7 +161,7 @@ QImage canvasDrawing(const QString& input, int dpi)
     QImage page = popplerGreyPage(input, dpi, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (page.isNull())
         return {};
-    DrawingEditor opened(input);
+    test::OutputEditor opened(input);
     test::SavePieces& editor = opened.editor;
     const PdfPage shown = editor.session.pdfDocument.page(0);
     if (shown.isNull())

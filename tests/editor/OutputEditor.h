@@ -44,14 +44,14 @@ struct OutputEditor {
         editor.open(path);
     }
 
-    // Letter paper without margins, as the tests' pages are: a printed page
-    // lies where the page does.
-    bool print(const QString& target, int timeoutMs)
+    // On `paper` without margins: paper the size of the shown page puts a
+    // printed page where the page shows.
+    bool print(const QString& target, const QPageSize& paper, int timeoutMs)
     {
-        editor.prompts.print = [target](QPrinter& printer, int) {
+        editor.prompts.print = [target, paper](QPrinter& printer, int) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(target);
-            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+            printer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF()));
             return true;
         };
         if (!editor.save.printDocument(nullptr).ok())

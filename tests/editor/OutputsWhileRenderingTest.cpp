@@ -163,7 +163,7 @@ bool write(test::OutputEditor& editor, Output output, const QString& target)
     case Output::exportFlattened:
         return editor.exportFlattened(target, 100000);
     case Output::printToFile:
-        return editor.print(target, 100000);
+        return editor.print(target, QPageSize(QPageSize::Letter), 100000);
     }
     return false;
 }
