@@ -74,6 +74,9 @@ public:
     static std::optional<QPainterPath> cloudPath(const QRectF& rect, double lineWidth);
     void drawCalloutShape(QPainter& painter, bool fill, const QRectF& rect) const;
     void strokeSquiggle(QPainter& painter, const QRectF& quad) const;
+    // One quad of a text markup (page space), in the page's own orientation:
+    // a line along the page's x axis stays along it on a turned page.
+    void drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad, const QColor& colour) const;
     // Dash lengths of a border style in canvas points (empty for solid).
     QVector<qreal> dashPattern(BorderStyle style) const;
 
@@ -81,6 +84,9 @@ public:
     static constexpr int maximumLoopSteps = 20000;
 
 private:
+    // The page's own axes at the drawing's scale (y down) into the canvas:
+    // returns the turn and shift left over, `pageToFrame` the rest.
+    QTransform pageFrameToCanvas(QTransform& pageToFrame) const;
     void hatch(QPainter& painter, const QPainterPath& clip, HatchPattern pattern, const QColor& colour) const;
     void drawArrow(const ShapeAnnotation& shape, QPainter& painter, const QPointF& a, const QPointF& b,
                    const QColor& colour) const;

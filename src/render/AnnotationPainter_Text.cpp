@@ -119,40 +119,62 @@ void AnnotationPainter::strokeSquiggle(QPainter& painter, const QRectF& q) const
     painter.strokePath(path, pen);
 }
 
+QTransform AnnotationPainter::pageFrameToCanvas(QTransform& pageToFrame) const
+{
+    // The frame keeps the page's own axes (x along its lines of text, y down)
+    // at the drawing's scale; what is left of the mapping turns and moves it.
+    const double scale = std::sqrt(std::abs(m_pageToCanvas.determinant()));
+    pageToFrame = QTransform(scale, 0, 0, -scale, 0, 0);
+    return pageToFrame.inverted() * m_pageToCanvas;
+}
+
+void AnnotationPainter::drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad,
+                                       const QColor& colour) const
+{
+    // Lines run along the page's own x axis, as the marked text does and as
+    // other readers draw them: on a turned page they turn with it.
+    QTransform pageToFrame;
+    const QTransform frameToCanvas = pageFrameToCanvas(pageToFrame);
+    if (!frameToCanvas.isAffine() || !std::isfinite(frameToCanvas.m11()))
+        return;
+    const QRectF q = pageToFrame.mapRect(quad.normalized());
+    painter.save();
+    painter.setTransform(frameToCanvas, true);
+    QPen pen(colour, 1, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(pen);
+    switch (type) {
+    case TextMarkupType::highlight:
+        painter.fillRect(q, colour);
+        break;
+    case TextMarkupType::underline:
+    case TextMarkupType::strikethrough: {
+        const double w = std::max(0.07 * q.height(), m_scale);
+        const double y = type == TextMarkupType::underline ? q.bottom() - w : q.center().y();
+        pen.setWidthF(w);
+        QPainterPath line;
+        line.moveTo(q.left(), y);
+        line.lineTo(q.right(), y);
+        painter.strokePath(line, pen);
+        break;
+    }
+    case TextMarkupType::squiggly:
+        strokeSquiggle(painter, q);
+        break;
+    }
+    painter.restore();
+}
+
 void AnnotationPainter::drawTextMarkup(const TextMarkupAnnotation& markup, QPainter& painter) const
 {
     const auto colour = colorFromHex(markup.color);
     if (!colour)
         return;
-    painter.save();
-    QPen pen(*colour, 1, Qt::SolidLine, Qt::RoundCap);
-    painter.setPen(pen);
     int drawn = 0;
     for (const QRectF& quad : markup.quads) {
         if (++drawn > maximumLoopSteps)
             break;
-        const QRectF q = mapRect(quad);
-        switch (markup.markupType) {
-        case TextMarkupType::highlight:
-            painter.fillRect(q, *colour);
-            break;
-        case TextMarkupType::underline:
-        case TextMarkupType::strikethrough: {
-            const double w = std::max(0.07 * q.height(), m_scale);
-            const double y = markup.markupType == TextMarkupType::underline ? q.bottom() - w : q.center().y();
-            pen.setWidthF(w);
-            QPainterPath line;
-            line.moveTo(q.left(), y);
-            line.lineTo(q.right(), y);
-            painter.strokePath(line, pen);
-            break;
-        }
-        case TextMarkupType::squiggly:
-            strokeSquiggle(painter, q);
-            break;
-        }
+        drawMarkupQuad(painter, markup.markupType, quad, *colour);
     }
-    painter.restore();
 }
 
 } // namespace davu

@@ -96,30 +96,8 @@ void AnnotationCanvasView::drawTextMarkupPreview(QPainter& painter) const
     const AnnotationPainter mapping = painterForPage(*textMarkupPreviewPage);
     painter.save();
     painter.setOpacity(std::clamp(textMarkupPreviewOpacity, 0.0, 1.0));
-    QPen pen(textMarkupPreviewColor, 1, Qt::SolidLine, Qt::RoundCap);
-    painter.setPen(pen);
-    for (const QRectF& quad : *textMarkupPreviewQuads) {
-        const QRectF q = mapping.mapRect(quad);
-        switch (*textMarkupPreviewType) {
-        case TextMarkupType::highlight:
-            painter.fillRect(q, textMarkupPreviewColor);
-            break;
-        case TextMarkupType::underline:
-        case TextMarkupType::strikethrough: {
-            const double w = std::max(mapping.scale(), 0.07 * q.height());
-            pen.setWidthF(w);
-            const double y = *textMarkupPreviewType == TextMarkupType::underline ? q.bottom() - w : q.center().y();
-            QPainterPath line;
-            line.moveTo(q.left(), y);
-            line.lineTo(q.right(), y);
-            painter.strokePath(line, pen);
-            break;
-        }
-        case TextMarkupType::squiggly:
-            mapping.strokeSquiggle(painter, q);
-            break;
-        }
-    }
+    for (const QRectF& quad : *textMarkupPreviewQuads)
+        mapping.drawMarkupQuad(painter, *textMarkupPreviewType, quad, textMarkupPreviewColor);
     painter.restore();
 }
 
