@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "interchange/AppearanceProbes.h"
+#include "interchange/NormalAppearance.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfObject.h"
 
@@ -166,6 +167,20 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
                 return box;
             }
         }
+    }
+
+    // Without an appearance, readers set the text along the page's own x
+    // axis: on a turned page it turns with the page, so the box does too.
+    const int turn = page.isNull() ? 0 : ((page.rotation() % 360) + 360) % 360;
+    if (turn != 0 && turn % 90 == 0 && normalAppearance(annotation).isNull()) {
+        const bool across = turn != 180;
+        const double w = across ? native.height() : native.width();
+        const double h = across ? native.width() : native.height();
+        const QPointF c = native.center();
+        box.bounds = QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
+        box.rotation = turn == 270 ? -90 : turn;
+        box.autoSize = false;
+        return box;
     }
 
     box.bounds = native;
