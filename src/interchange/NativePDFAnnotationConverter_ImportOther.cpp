@@ -9,6 +9,7 @@
 #include "model/ImageStorageService.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
 
 namespace davu::NativePDFAnnotationConverter {
 
@@ -20,9 +21,18 @@ StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageI
     note.text = annotation.contents();
     note.iconType = noteIconFromKey(annotation).value_or(NoteIconType::comment);
     note.color = colorHex(annotation, QStringLiteral("#FFD700"));
-    // Icons are drawn at 40 points; a smaller rectangle keeps its top-left corner.
-    if (!(b.width() >= 40 && b.height() >= 40))
+    // Icons are drawn at 40 points, upright as the page shows; a smaller
+    // rectangle keeps its top-left corner, from which the icon reaches right
+    // and down as the page shows it (on a turned page too, as readers draw
+    // a note's icon).
+    if (!(b.width() >= 40 && b.height() >= 40)) {
         note.bounds = QRectF(b.left(), b.bottom() - 40, 40, 40);
+        const QTransform shown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
+        if (shown.isInvertible()) {
+            const QPointF corner = shown.map(QPointF(b.left(), b.bottom()));
+            note.bounds = shown.inverted().mapRect(QRectF(corner.x(), corner.y() - 40, 40, 40));
+        }
+    }
 
     if (const auto ca = numberValue(annotation, u"CA"); ca && *ca < 0.999) {
         note.opacity = *ca;
