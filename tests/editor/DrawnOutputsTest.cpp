@@ -93,9 +93,10 @@ QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& f
 QImage popplerGreyPage(const QString& pdf, int dpi, bool annotations = true)
 {
     const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/poppler-%1").arg(dpi);
-    QStringList arguments{QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                          QStringLiteral("-f"),    QStringLiteral("1"),   QStringLiteral("-l"), QStringLiteral("1"),
-                          QStringLiteral("-singlefile")};
+    QStringList arguments{QStringLiteral("-gray"),   QStringLiteral("-png"), QStringLiteral("-r"),
+                          QString::number(dpi),      QStringLiteral("-f"),   QStringLiteral("1"),
+                          QStringLiteral("-l"),      QStringLiteral("1"),    QStringLiteral("-singlefile"),
+                          QStringLiteral("-cropbox")};
     if (!annotations)
         arguments << QStringLiteral("-hide-annotations");
     const test::ToolRun run = test::runTool(QStringLiteral("pdftoppm"), arguments << pdf << prefix);
@@ -136,18 +137,23 @@ Inked inkedIn(const QImage& page, const QRectF& rect, int dpi)
     return inked;
 }
 
-// Where the marks inside `rect` (page space of `dpi`, y up) lie: the box
-// around the pixels marked at all (below 245), in pixels; empty for none.
-QRect markedExtentIn(const QImage& page, const QRectF& rect, int dpi)
+// Where `page` differs from `bare` (the same page drawn without its
+// annotations) inside `rect` (page space of `dpi`, y up): the box around
+// the pixels a drawing changed by more than a trace, in pixels; empty for
+// none. A highlight's tint over words counts, the words do not.
+QRect changedExtentIn(const QImage& page, const QImage& bare, const QRectF& rect, int dpi)
 {
     const double s = dpi / 72.0;
     const QRect pixels(QPoint(int(rect.left() * s), int(page.height() - rect.bottom() * s)),
                        QPoint(int(rect.right() * s), int(page.height() - rect.top() * s)));
     QRect extent;
+    if (page.size() != bare.size())
+        return extent;
     for (int y = std::max(0, pixels.top()); y <= std::min(page.height() - 1, pixels.bottom()); ++y) {
         const uchar* row = page.constScanLine(y);
+        const uchar* under = bare.constScanLine(y);
         for (int x = std::max(0, pixels.left()); x <= std::min(page.width() - 1, pixels.right()); ++x)
-            if (row[x] < 245)
+            if (std::abs(int(row[x]) - int(under[x])) > 8)
                 extent |= QRect(x, y, 1, 1);
     }
     return extent;
@@ -167,11 +173,13 @@ QImage canvasDrawing(const QString& input, int dpi)
     if (shown.isNull())
         return {};
     const double s = dpi / 72.0;
+    // The canvas holds the view's geometry weakly: it lives as long as the canvas.
+    const auto geometry = std::make_shared<PageViewGeometry>(&editor.pageView);
     AnnotationCanvasView canvas;
     canvas.setStore(editor.session.store);
     canvas.setImageService(editor.session.imageService);
     canvas.setBlendModes(editor.session.blendModes);
-    canvas.attach(std::make_shared<PageViewGeometry>(&editor.pageView));
+    canvas.attach(geometry);
     canvas.offscreen = AnnotationCanvasView::Offscreen{
         shown.displayTransform(PdfBox::Crop) * QTransform(s, 0, 0, -s, 0, page.height()), s};
     canvas.resize(page.size());
@@ -180,7 +188,16 @@ QImage canvasDrawing(const QString& input, int dpi)
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         canvas.drawContent(painter, QRectF(canvas.rect()));
     }
-    return page.convertToFormat(QImage::Format_Grayscale8);
+    // In grey as Poppler makes it (a weighted sum of the components): Qt's
+    // own conversion weighs them in linear light, which pales yellow.
+    QImage grey(page.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < page.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            out[x] = uchar(qGray(row[x]));
+    }
+    return grey;
 }
 
 // Page 1 of what `output` makes of the PDF at `input` (in `folder`) as
@@ -283,6 +300,118 @@ TEST(DrawnOutputsTest, ShowEveryAnnotationAsPopplerDrawsTheDocument)
                 const double letters = inkedIn(page, a.rect, 72).letterShare;
                 ASSERT_GT(letters, 0.05);
                 EXPECT_GE(inkedIn(drawnPage, a.rect, 72).letterShare, letters * 0.7) << "Poppler " << letters;
+            }
+        }
+    }
+}
+
+// Pages turned by /Rotate and cropped off their media box's corner, with
+// other programs' annotations saved without an appearance (a square, circle,
+// ink, line, polygon, highlight, strike-out, underline, squiggly line, text
+// box and note): each is
+// drawn in the page's own space, on the canvas and in every drawn output,
+// where Poppler draws it (72 dpi). A strike-out drawn across its quad as a
+// short thick bar, a text box's words set upright in its narrow side, or an
+// annotation left where the uncropped or unturned page would show it, are
+// far off. A note's icon is the editor's own, larger than Poppler's: it
+// starts where Poppler's does and, as Poppler's, stays upright.
+TEST(DrawnOutputsTest, AnnotationsWithoutAppearanceFollowTurnedAndCroppedPages)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    test::TempEnvironment env;
+    const QRectF offCorner(40, 60, 540, 700);
+    const struct {
+        const char* name;
+        int rotation;
+        QRectF crop; // none: the media box
+    } pages[] = {
+        {"upright", 0, {}},
+        {"turned by /Rotate 90", 90, {}},
+        {"turned by /Rotate 270", 270, {}},
+        {"cropped off the media box's corner", 0, offCorner},
+        {"cropped and turned by /Rotate 90", 90, offCorner},
+    };
+    const std::pair<DrawnOutput, const char*> outputs[] = {
+        {DrawnOutput::canvas, "the editor's canvas"},
+        {DrawnOutput::print, "Print to a file"},
+        {DrawnOutput::editorExport, "the editor's Export Flattened"},
+        {DrawnOutput::libraryExport, "the library's Export Flattened"},
+        {DrawnOutput::flattenTool, "the Flatten tool"},
+    };
+    int made = 0;
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        const QString folder = env.root() + QStringLiteral("/page-%1").arg(made++);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString input = folder + QStringLiteral("/in.pdf");
+        ASSERT_TRUE(writeChanged(withoutAppearances, input, [&page](PdfPage& p) {
+            // A text box, a note, an underline and a squiggly line without
+            // appearances too, clear of the rest.
+            const auto markup = [&p](const QString& subtype, const QRectF& quad) {
+                PdfAnnotation line = PdfAnnotation::create(subtype, quad);
+                return line.setValue(QStringLiteral("/QuadPoints"),
+                                     QVariantList{quad.left(), quad.bottom(), quad.right(), quad.bottom(), quad.left(),
+                                                  quad.top(), quad.right(), quad.top()})
+                           .ok()
+                       && line.setValue(QStringLiteral("/C"), QVariantList{0, 0, 1}).ok()
+                       && line.setValue(QStringLiteral("/F"), 4).ok() && p.addAnnotation(line).ok();
+            };
+            PdfAnnotation box = PdfAnnotation::create(QStringLiteral("FreeText"), QRectF(300, 190, 230, 40));
+            box.setContents(QStringLiteral("Set along the page"));
+            PdfAnnotation note = PdfAnnotation::create(QStringLiteral("Text"), QRectF(530, 600, 20, 20));
+            note.setContents(QStringLiteral("a note"));
+            return box.setValue(QStringLiteral("/DA"), QStringLiteral("0 g /Helv 14 Tf")).ok()
+                   && box.setValue(QStringLiteral("/BS"), QVariantMap{{QStringLiteral("W"), 0}}).ok()
+                   && note.setValue(QStringLiteral("/C"), QVariantList{1, 0.8, 0}).ok()
+                   && note.setValue(QStringLiteral("/F"), 4).ok() && box.setValue(QStringLiteral("/F"), 4).ok()
+                   && p.addAnnotation(box).ok() && p.addAnnotation(note).ok()
+                   && markup(QStringLiteral("Underline"), QRectF(300, 245, 240, 30))
+                   && markup(QStringLiteral("Squiggly"), QRectF(72, 66, 178, 28)) && p.setRotation(page.rotation).ok()
+                   && (page.crop.isEmpty() || p.setCropBox(page.crop).ok());
+        }));
+        const QList<ShownAnnotation> annotations = shownAnnotationsOf(input);
+        ASSERT_EQ(annotations.size(), 11);
+        const QImage bare = popplerGreyPage(input, 72, false);
+        const QImage poppler = popplerGreyPage(input, 72);
+        ASSERT_FALSE(bare.isNull());
+        ASSERT_EQ(poppler.size(), bare.size());
+        for (const auto& [output, name] : outputs) {
+            SCOPED_TRACE(name);
+            const QString outputFolder = folder + QStringLiteral("/%1").arg(int(output));
+            ASSERT_TRUE(QDir().mkpath(outputFolder));
+            const std::vector<QImage> drawn = drawnPagesOf(output, input, outputFolder, {72});
+            ASSERT_EQ(drawn.size(), 1u);
+            ASSERT_EQ(drawn[0].size(), bare.size());
+            for (const ShownAnnotation& a : annotations) {
+                SCOPED_TRACE(a.type.toStdString());
+                const bool note = a.type == QLatin1String("Text");
+                // Poppler's icon reaches 4 points past a note's corner, the editor's 40.
+                const double reach = note ? 44 : 4;
+                const QRectF around = a.rect.adjusted(-reach, -reach, reach, reach);
+                const QRect expected = changedExtentIn(poppler, bare, around, 72);
+                const QRect found = changedExtentIn(drawn[0], bare, around, 72);
+                ASSERT_FALSE(expected.isEmpty());
+                ASSERT_FALSE(found.isEmpty());
+                const auto box = [](const QRect& r) {
+                    return QString::asprintf("%d,%d %d x %d", r.left(), r.top(), r.width(), r.height()).toStdString();
+                };
+                SCOPED_TRACE("Poppler " + box(expected) + ", drawn " + box(found));
+                const double across = 0.1 * expected.width() + 4;
+                const double along = 0.1 * expected.height() + 4;
+                if (note) {
+                    // Upright from Poppler's corner, whichever way the page turns.
+                    EXPECT_NEAR(found.left(), expected.left(), 6);
+                    EXPECT_NEAR(found.top(), expected.top(), 6);
+                    continue;
+                }
+                EXPECT_NEAR(found.width(), expected.width(), across);
+                EXPECT_NEAR(found.height(), expected.height(), along);
+                // The editor sets a text box's words a little lower in it
+                // than Poppler does: only its size is Poppler's.
+                if (a.type == QLatin1String("FreeText"))
+                    continue;
+                EXPECT_NEAR(found.left(), expected.left(), across);
+                EXPECT_NEAR(found.top(), expected.top(), along);
             }
         }
     }
