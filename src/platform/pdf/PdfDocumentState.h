@@ -78,7 +78,7 @@ struct PdfDocumentState {
     // writes after it put them back as the file read again holds them.
     std::set<int> takenAsEmpty;
     // Once MuPDF repaired it: its table made to hold what other readers
-    // find in the file (PdfRepairedTable.h).
+    // find in the file (damaged/PdfDamagedFile.h).
     bool repairedTableCompleted = false;
     // The objects that made it hold: MuPDF's own repair reads them
     // otherwise, or not at all.

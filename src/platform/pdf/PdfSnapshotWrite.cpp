@@ -3,11 +3,11 @@
 
 #include "PdfAppendedUpdate.h"
 #include "PdfClearStreams.h"
-#include "PdfCopyMending.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfTreeWalk.h"
 #include "PdfWriteMending.h"
+#include "damaged/PdfDamagedFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SaveScratchFile.h"

@@ -1,5 +1,5 @@
-// An update appended to a damaged file (PdfDamagedAppend.h).
-#include "PdfDamagedAppend.h"
+// An update appended to a damaged file (PdfDamagedFile.h).
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,7 +8,6 @@
 #include "PdfFileSections.h"
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
-#include "PdfRepairedTable.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/PdfAppendedUpdate.h"
 #include "platform/pdf/PdfClearStreams.h"

@@ -1,4 +1,4 @@
-#include "PdfInPlaceTree.h"
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,7 +6,6 @@
 #include <set>
 
 #include "PdfInPlaceOrder.h"
-#include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfPageTreeEdits.h"
 #include "platform/pdf/PdfTreeWalk.h"

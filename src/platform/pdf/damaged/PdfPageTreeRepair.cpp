@@ -1,4 +1,5 @@
 #include "PdfPageTreeRepair.h"
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +8,7 @@
 #include "PdfObjectSalvage.h"
 #include "platform/pdf/PdfPageScan.h"
 #include "platform/pdf/PdfTreeWalk.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "PdfDamageMending.h"
 
 namespace davu::detail {
 namespace {

@@ -1,10 +1,10 @@
-// The mending of a write's private copy (PdfCopyMending.h).
-#include "PdfCopyMending.h"
+// The mending of a write's private copy (PdfDamagedFile.h).
+#include "PdfDamagedFile.h"
 
 #include <vector>
 
-#include "damaged/PdfPageTreeRepair.h"
-#include "PdfWriteMending.h"
+#include "PdfDamageMending.h"
+#include "platform/pdf/PdfWriteMending.h"
 #include "platform/core/Log.h"
 
 namespace davu::detail {
