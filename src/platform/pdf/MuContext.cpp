@@ -239,6 +239,14 @@ void copyCaught(fz_context* ctx, Caught& out)
     refusedWrite.error = 0;
 }
 
+Caught caughtMessage(const QString& message)
+{
+    Caught caught;
+    caught.code = FZ_ERROR_GENERIC;
+    std::snprintf(caught.message, sizeof caught.message, "%s", message.toLocal8Bit().constData());
+    return caught;
+}
+
 PdfError toError(const Caught& caught, PdfErrorCode fallback)
 {
     if (caught.code == FZ_ERROR_MEMORY)

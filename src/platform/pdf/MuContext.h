@@ -76,6 +76,9 @@ AllocationLimit* limitAllocations(AllocationLimit* limit);
 using ObjectRead = pdf_xref_entry* (*)(fz_context* ctx, pdf_document* doc, int num);
 void readObjectsThrough(ObjectRead read);
 
+// A failure in our own words, as MuPDF reports its own.
+Caught caughtMessage(const QString& message);
+
 // Maps a caught MuPDF error to our error value; `fallback` names the failed
 // operation (MuPDF's own codes are too coarse to choose it).
 PdfError toError(const Caught& caught, PdfErrorCode fallback);

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "PdfPageTreeRepair.h"
-#include "platform/pdf/PdfPageScan.h"
+#include "platform/pdf/PdfTreePages.h"
 #include "platform/pdf/PdfTreeWalk.h"
 
 namespace davu::detail {

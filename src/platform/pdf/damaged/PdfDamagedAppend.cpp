@@ -13,7 +13,6 @@
 #include "platform/pdf/PdfClearStreams.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfWriteMending.h"
-#include "platform/pdf/PdfWriteTarget.h"
 
 namespace davu::detail {
 
@@ -300,7 +299,7 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     const PdfHeaderCountedOutput counted(ctx, out, headerAt);
     fz_output* update = counted.get();
     if (!update)
-        return caughtMessage(QStringLiteral("cannot write the update"));
+        return mu::caughtMessage(QStringLiteral("cannot write the update"));
     // The update's section follows the file's last one where readers can
     // follow the file's chain of sections as Poppler and qpdf find it.
     // Where they cannot, it lists every object and names none before it:

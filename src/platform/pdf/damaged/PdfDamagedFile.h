@@ -14,7 +14,6 @@
 
 #include "platform/pdf/MuContext.h"
 #include "platform/pdf/PdfError.h"
-#include "platform/pdf/PdfWriteTarget.h"
 
 namespace davu {
 
@@ -111,11 +110,12 @@ struct Mending {
 };
 
 // Mends the private copy `doc` for its final write: the pages it shows, as
-// many as `expected`, each from the copy, else from the file read again,
-// else an empty page. Returns how many pages it then holds, -1 (with the
-// error in `caught`) when it cannot be mended.
-int mendCopy(fz_context* ctx, pdf_document* doc, const ExpectedPages& expected, const WriteForm& form, Mending& mending,
-             mu::Caught& caught);
+// many as `shown` (the pages the live document shows; all of the copy's
+// when negative), each from the copy, else from the file read again, else
+// an empty page. A copy written `packed` keeps its hex streams as they are.
+// Returns how many pages it then holds, -1 (with the error in `caught`)
+// when it cannot be mended.
+int mendCopy(fz_context* ctx, pdf_document* doc, int shown, bool packed, Mending& mending, mu::Caught& caught);
 
 // Writes into `out` the bytes the document was opened from, followed by
 // what changed since, for a document whose file MuPDF had to repair, or

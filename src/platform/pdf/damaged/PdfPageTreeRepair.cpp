@@ -6,7 +6,7 @@
 
 #include "platform/pdf/PdfDocumentState.h"
 #include "PdfObjectSalvage.h"
-#include "platform/pdf/PdfPageScan.h"
+#include "platform/pdf/PdfTreePages.h"
 #include "platform/pdf/PdfTreeWalk.h"
 #include "PdfDamageMending.h"
 
