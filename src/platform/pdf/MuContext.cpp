@@ -1,6 +1,6 @@
 #include "MuContext.h"
-#include "damaged/PdfUnreadableObjects.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -239,6 +239,14 @@ void copyCaught(fz_context* ctx, Caught& out)
     refusedWrite.error = 0;
 }
 
+Caught caughtMessage(const QString& message)
+{
+    Caught caught;
+    caught.code = FZ_ERROR_GENERIC;
+    std::snprintf(caught.message, sizeof caught.message, "%s", message.toLocal8Bit().constData());
+    return caught;
+}
+
 PdfError toError(const Caught& caught, PdfErrorCode fallback)
 {
     if (caught.code == FZ_ERROR_MEMORY)
@@ -275,8 +283,22 @@ extern "C" int __wrap_pdf_objcmp(fz_context* ctx, pdf_obj* a, pdf_obj* b)
 
 // Reads of objects from other MuPDF files (pdf_resolve_indirect's above
 // all) come here, so that an object a damaged object stream cannot give is
-// refused at once after the first try (PdfUnreadableObjects.h).
+// refused at once after the first try (damaged/PdfUnreadableObjects.h sets
+// the reading).
+extern "C" pdf_xref_entry* __real_pdf_cache_object(fz_context* ctx, pdf_document* doc, int num);
+
+namespace {
+
+std::atomic<davu::mu::ObjectRead> objectRead{__real_pdf_cache_object};
+
+} // namespace
+
+void davu::mu::readObjectsThrough(ObjectRead read)
+{
+    objectRead.store(read ? read : __real_pdf_cache_object, std::memory_order_release);
+}
+
 extern "C" pdf_xref_entry* __wrap_pdf_cache_object(fz_context* ctx, pdf_document* doc, int num)
 {
-    return davu::detail::cacheObject(ctx, doc, num);
+    return objectRead.load(std::memory_order_acquire)(ctx, doc, num);
 }

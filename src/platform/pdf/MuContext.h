@@ -67,6 +67,18 @@ struct AllocationLimit {
 // Sets `limit` (null for none) on the calling thread; returns the one before.
 AllocationLimit* limitAllocations(AllocationLimit* limit);
 
+// Every read of an object from a PDF file by MuPDF (pdf_cache_object, the
+// linker sends its calls here) goes through `read` from when it is set, in
+// every thread; until then, straight to MuPDF. `read` is given MuPDF's own
+// reading, to call in turn. For the code that reads damaged files (which
+// sets it when it first keeps something for a document), so that this file
+// knows nothing of it. Plain C-style: `read` throws MuPDF errors.
+using ObjectRead = pdf_xref_entry* (*)(fz_context* ctx, pdf_document* doc, int num);
+void readObjectsThrough(ObjectRead read);
+
+// A failure in our own words, as MuPDF reports its own.
+Caught caughtMessage(const QString& message);
+
 // Maps a caught MuPDF error to our error value; `fallback` names the failed
 // operation (MuPDF's own codes are too coarse to choose it).
 PdfError toError(const Caught& caught, PdfErrorCode fallback);

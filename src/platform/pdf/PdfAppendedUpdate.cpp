@@ -6,9 +6,9 @@
 #include "PdfAppendOutput.h"
 #include "PdfClearStreams.h"
 #include "PdfDocumentState.h"
+#include "PdfEncryptedStreams.h"
 #include "PdfFileSource.h"
 #include "PdfWriteMending.h"
-#include "PdfWriteTarget.h"
 
 namespace davu::detail {
 
@@ -48,7 +48,7 @@ mu::Caught copySource(fz_context* ctx, PdfDocumentState& state, fz_output* out)
             const qint64 n =
                 state.file->readAt(offset, chunk.data(), std::min<qint64>(chunk.size(), state.file->size() - offset));
             if (n <= 0)
-                return caughtMessage(QStringLiteral("cannot read the document's file"));
+                return mu::caughtMessage(QStringLiteral("cannot read the document's file"));
             if (mu::Caught caught = mu::guarded(ctx, [&] { fz_write_data(ctx, out, chunk.constData(), size_t(n)); });
                 caught.failed())
                 return caught;
@@ -75,10 +75,10 @@ PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd,
     QString error;
     *tail = PdfFileSource::adopt(fd, &error);
     if (!*tail)
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+        return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error));
     fz_output* out = openUpdateOutput(ctx, state.file, *tail, fd, &error);
     if (!out)
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+        return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error));
     mu::Caught caught = writeIncremental(ctx, state, out, state.doc->startxref);
     if (!caught.failed())
         caught = mu::guarded(ctx, [&] { fz_close_output(ctx, out); });

@@ -8,9 +8,9 @@
 #include "PdfDocumentState.h"
 #include "PdfFormFields.h"
 #include "PdfObjectCopier.h"
-#include "damaged/PdfRepairReading.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPageCopying.h"
+#include "PdfRepairReading.h"
 
 namespace davu::detail {
 namespace {

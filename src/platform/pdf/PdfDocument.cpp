@@ -7,11 +7,7 @@
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
 #include "PdfFileSource.h"
-#include "damaged/PdfLostTreeNodes.h"
-#include "damaged/PdfObjectSalvage.h"
-#include "damaged/PdfRepairedTable.h"
-#include "damaged/PdfUnreadableObjects.h"
-#include "damaged/PdfPageTreeRepair.h"
+#include "damaged/PdfDamagedFile.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
 

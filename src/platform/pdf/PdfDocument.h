@@ -294,7 +294,7 @@ public:
     // some reader reads the file's tree apart and the document's reading
     // of it can be written whole). A page the document cannot read stays
     // as the file holds it. Fails, changing nothing, where that cannot be
-    // done soundly (PdfInPlaceTree.h): a node to change reads as a damaged
+    // done soundly (damaged/PdfDamagedFile.h): a node to change reads as a damaged
     // one, or a page nothing can read would have to go, move or turn where
     // the damage keeps it, naming the pages in the way (NotInPlace,
     // PagesUnreadable).

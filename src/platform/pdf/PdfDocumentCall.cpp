@@ -2,9 +2,45 @@
 
 #include <algorithm>
 
-#include "damaged/PdfRepairedTable.h"
+#include "damaged/PdfDamagedFile.h"
 
 namespace davu::detail {
+
+namespace {
+
+// MuPDF repairs a damaged file when it opens it or when it first meets an
+// object that does not parse: before anything is read or made in it since,
+// its table holds what other readers find in the file. The caller holds
+// the document's lock.
+bool tableWaits(const PdfDocumentState& document)
+{
+    return document.doc && document.doc->repair_attempted && !document.repairedTableCompleted;
+}
+
+// Completes `document`'s table, which waits. The file's headers are scanned
+// with the call's locks (`lock`, `locks`) let go and taken again in the
+// same order after: the scan reads the whole file, and only its bytes,
+// which never change while the document lives. What it completes is
+// decided again under the locks. (A lock the thread holds besides, in a
+// call around this one, stays held.)
+void completeTable(PdfDocumentState& document, DocLock& lock, std::vector<DocLock>& locks)
+{
+    fz_context* ctx = mu::context();
+    const bool single = lock.owns_lock();
+    if (single)
+        lock.unlock();
+    for (auto held = locks.rbegin(); held != locks.rend(); ++held)
+        held->unlock();
+    const std::shared_ptr<const PdfHeaderScan> scan = scanRepairedTableHeaders(ctx, document);
+    if (single)
+        lock.lock();
+    for (DocLock& held : locks)
+        held.lock();
+    if (tableWaits(document))
+        completeRepairedTable(ctx, document, scan.get());
+}
+
+} // namespace
 
 PdfDocumentCall::PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document, WhileLocked whileLocked)
     : m_whileLocked(whileLocked)
@@ -41,11 +77,8 @@ void PdfDocumentCall::check(PdfDocumentState* document)
         m_error = nullError();
     else if (document->locked && m_whileLocked == WhileLocked::refused)
         m_error = lockedError();
-    // MuPDF repairs a damaged file when it opens it or when it first meets
-    // an object that does not parse: before anything is read or made in it
-    // since, its table holds what other readers find in the file.
-    else if (document->doc && document->doc->repair_attempted && !document->repairedTableCompleted)
-        completeRepairedTable(mu::context(), *document);
+    else if (tableWaits(*document))
+        completeTable(*document, m_lock, m_locks);
 }
 
 PdfError PdfDocumentCall::nullError()

@@ -78,7 +78,7 @@ struct PdfDocumentState {
     // writes after it put them back as the file read again holds them.
     std::set<int> takenAsEmpty;
     // Once MuPDF repaired it: its table made to hold what other readers
-    // find in the file (PdfRepairedTable.h).
+    // find in the file (damaged/PdfDamagedFile.h).
     bool repairedTableCompleted = false;
     // The objects that made it hold: MuPDF's own repair reads them
     // otherwise, or not at all.
@@ -225,6 +225,8 @@ pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page);
 
 // A page's crop box and rotation, read as PdfPage reads them.
 PdfPageFrame pageFrame(fz_context* ctx, pdf_obj* page);
+// Its rotation alone.
+int pageRotation(fz_context* ctx, pdf_obj* page);
 
 // The shared handle state for an object, created on first use.
 std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* pageObj);

@@ -5,7 +5,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
-#include "damaged/PdfPageTreeRepair.h"
+#include "damaged/PdfDamagedFile.h"
 
 namespace davu {
 

@@ -17,8 +17,7 @@
 #include <unistd.h>
 
 #include "PdfAppendedUpdate.h"
-#include "damaged/PdfDamagedAppend.h"
-#include "damaged/PdfLostTreeNodes.h"
+#include "damaged/PdfDamagedFile.h"
 #include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"

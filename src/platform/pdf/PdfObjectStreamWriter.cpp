@@ -11,18 +11,6 @@
 
 namespace davu {
 
-namespace {
-
-int bytesFor(int64_t value)
-{
-    int bytes = 1;
-    while (bytes < 8 && (value >> (8 * bytes)) != 0)
-        ++bytes;
-    return bytes;
-}
-
-} // namespace
-
 // A zlib compressor used again for stream after stream: setting one up
 // costs more than compressing an object stream's worth of objects. Reset
 // between streams, it compresses each as a new one would.
@@ -199,6 +187,14 @@ bool PdfObjectStreamWriter::writeHeld()
 // One row per number, each field big-endian, each row led by the PNG "Up"
 // filter byte with its bytes the difference to the row above: rows that
 // differ little compress to almost nothing.
+int PdfObjectStreamWriter::fieldWidth(int64_t largest)
+{
+    int bytes = 1;
+    while (bytes < 8 && (largest >> (8 * bytes)) != 0)
+        ++bytes;
+    return bytes;
+}
+
 QByteArray PdfObjectStreamWriter::crossReferenceRows(int offsetWidth, int thirdWidth) const
 {
     const int columns = 1 + offsetWidth + thirdWidth;
@@ -232,8 +228,8 @@ bool PdfObjectStreamWriter::finish(const QByteArray& trailerEntries)
         largest = std::max(largest, e.field2);
         largestThird = std::max(largestThird, e.field3);
     }
-    const int offsetWidth = bytesFor(largest);
-    const int thirdWidth = bytesFor(largestThird);
+    const int offsetWidth = fieldWidth(largest);
+    const int thirdWidth = fieldWidth(largestThird);
     QByteArray compressed;
     if (!m_compressor->compress(crossReferenceRows(offsetWidth, thirdWidth), compressed))
         return !(m_failed = true);

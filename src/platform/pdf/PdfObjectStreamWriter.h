@@ -85,6 +85,10 @@ public:
         int64_t field3 = 0; // a direct or free object's generation; a packed one's index
         bool operator==(const Entry&) const = default;
     };
+    // The bytes a field of a cross-reference stream takes to hold every
+    // number up to `largest`: at least one, at most eight. Every writer of
+    // such a stream sizes its /W by it.
+    static int fieldWidth(int64_t largest);
     // Bytes written so far.
     int64_t position() const { return m_position; }
     // After finish: by object number, what the cross-reference stream says

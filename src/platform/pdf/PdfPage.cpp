@@ -65,9 +65,14 @@ PdfPageFrame pageFrame(fz_context* ctx, pdf_obj* page)
     // The same reading as mediaBox(), cropBox() and rotation().
     const QRectF media = readBox(ctx, page, PDF_NAME(MediaBox)).value_or(QRectF(0, 0, 612, 792));
     const std::optional<QRectF> crop = readBox(ctx, page, PDF_NAME(CropBox));
+    return PdfPageFrame{crop ? intersect(*crop, media).value_or(*crop) : media, pageRotation(ctx, page)};
+}
+
+int pageRotation(fz_context* ctx, pdf_obj* page)
+{
     int rotate = 0;
     mu::Caught caught = mu::guarded(ctx, [&] { rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate))); });
-    return PdfPageFrame{crop ? intersect(*crop, media).value_or(*crop) : media, caught.failed() ? 0 : snapRotation(rotate)};
+    return caught.failed() ? 0 : snapRotation(rotate);
 }
 
 } // namespace detail

@@ -3,11 +3,12 @@
 
 #include "PdfAppendedUpdate.h"
 #include "PdfClearStreams.h"
-#include "PdfCopyMending.h"
 #include "PdfDocumentState.h"
+#include "PdfEncryptedStreams.h"
 #include "PdfFileSource.h"
 #include "PdfTreeWalk.h"
 #include "PdfWriteMending.h"
+#include "damaged/PdfDamagedFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SaveScratchFile.h"
@@ -67,7 +68,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         // MuPDF rebuilding it on the way would read another file than the
         // one mended.
         const detail::RepairsHeldOff unrepaired(doc);
-        const int written = mendCopy(ctx, doc, expected, form, mending, caught);
+        const int written = mendCopy(ctx, doc, expected.counted(), form.packed, mending, caught);
         if (!caught.failed() && !expected.heldBy(written))
             caught = caughtMessage(
                 QStringLiteral("the written document would hold %1 pages, not as many as the document shows")

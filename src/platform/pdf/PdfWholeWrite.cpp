@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "PdfClearStreams.h"
+#include "PdfEncryptedStreams.h"
 #include "PdfFileOutput.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfTreeWalk.h"
 #include "PdfWriteMending.h"
 
 namespace davu::detail {
-
-// Keeps empty streams readable through an encrypted write (PdfDocument_EncryptedStreams.cpp).
-void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
 
 namespace {
 

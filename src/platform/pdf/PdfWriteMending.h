@@ -1,78 +1,16 @@
 #pragma once
 
-// Internal to src/platform/pdf: what a write does about damage in a document.
+// Internal to src/platform/pdf: what every write mends of a document's
+// streams and reads of its page tree (what it mends of a damaged document's
+// objects and pages is in damaged/).
 //
 // The document the user has open is only ever read by a write. Damage is
 // mended on the private copy that the final write opens from our snapshot,
 // so a failed or partial write cannot change what the user sees.
 
-#include <QList>
-
-#include <optional>
-#include <vector>
-
 #include "MuContext.h"
 
 namespace davu::detail {
-
-// Objects a writer cannot take as they are: their text cannot be parsed at
-// all, or their stream's bytes cannot be read. Every reader of the document
-// already takes them for null, or for an empty stream.
-struct UnreadableObjects {
-    QList<int> objects;
-    QList<int> streams;
-};
-// What is looked at: each object's text, and (reading the whole file) each
-// stream's bytes too.
-enum class ObjectCheck { text, textAndBytes };
-UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc,
-                                        ObjectCheck check = ObjectCheck::textAndBytes);
-
-// Each unreadable object is made the null (or the empty stream) that every
-// reader already takes it for, so that the writer can write it. What a
-// reader sees stays the same: no page moves, none goes. Returns what it
-// replaced.
-UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc,
-                                               ObjectCheck check = ObjectCheck::textAndBytes);
-
-// The pages a private copy about to be written shows, place by place, as
-// many as `wanted` (all of them when negative): the object number of the
-// page read at each place, or the page written directly in /Kids there, or
-// neither where the copy holds no page for it. Where the kids of the tree
-// hold pages the lookups do not reach (the debris of a damaged reference in
-// /Kids moves them), those fill the places the lookups find none for.
-struct CopyPlaces {
-    std::vector<int> shown;
-    std::vector<pdf_obj*> direct; // borrowed
-    // Every place holds a page, and the tree holds just them: nothing to mend.
-    bool settled = false;
-    // False when the tree could not be read.
-    bool read = false;
-
-    bool holdsPage(size_t place) const { return shown[place] > 0 || direct[place]; }
-};
-CopyPlaces placesOfPages(fz_context* ctx, pdf_document* doc, int wanted);
-
-// The copy's pages become `places`, page for page, in a tree of one node: a
-// place that holds none gets an empty page the size of the page before;
-// pages the tree holds beyond them (kids past what a node's /Count claims)
-// go. So each page keeps its place and its number, and the written file
-// holds the pages the document shows. Nothing changes for settled places.
-// Returns the places that got an empty page; none when the tree could not
-// be mended whole.
-std::optional<QList<int>> rebuildFromPlaces(fz_context* ctx, pdf_document* doc, const CopyPlaces& places);
-
-// On a private copy about to be written: a trailer /Encrypt that names no
-// dictionary goes, so that no object made for the copy takes its number
-// (the file would then read as encrypted by a page).
-void dropDanglingEncryption(fz_context* ctx, pdf_document* doc);
-
-// Before objects are made in a damaged document: a reference to a number
-// past its last object reads as null, until an object made later takes that
-// number (MuPDF numbers new objects after its last) and the reference leads
-// there, a font to an empty page. Such references become the nulls they
-// read as.
-void nullDanglingReferences(fz_context* ctx, pdf_document* doc);
 
 // Whether the catalog holds a page tree with a /Kids array to write.
 bool hasPageTree(fz_context* ctx, pdf_document* doc);

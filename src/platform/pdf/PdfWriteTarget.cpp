@@ -2,20 +2,11 @@
 // and what a failed write reports (PdfWriteTarget.h).
 #include "PdfWriteTarget.h"
 
-#include <cstdio>
 
 #include "PdfMemoryOutput.h"
 #include "platform/core/Paths.h"
 
 namespace davu::detail {
-
-mu::Caught caughtMessage(const QString& message)
-{
-    mu::Caught caught;
-    caught.code = FZ_ERROR_GENERIC;
-    std::snprintf(caught.message, sizeof caught.message, "%s", message.toLocal8Bit().constData());
-    return caught;
-}
 
 PackedProtection packedProtection(fz_context* ctx, pdf_document* doc, const WriteForm& form)
 {

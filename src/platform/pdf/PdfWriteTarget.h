@@ -21,11 +21,7 @@ struct FileError;
 
 namespace detail {
 
-// Keeps empty streams readable through an encrypted write (PdfDocument_EncryptedStreams.cpp).
-void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
-
-// A write's failure in our own words, as MuPDF reports its own.
-mu::Caught caughtMessage(const QString& message);
+using mu::caughtMessage;
 
 // The pages the written document must hold: as many as the live document
 // shows.

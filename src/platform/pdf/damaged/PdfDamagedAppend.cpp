@@ -1,5 +1,5 @@
-// An update appended to a damaged file (PdfDamagedAppend.h).
-#include "PdfDamagedAppend.h"
+// An update appended to a damaged file (PdfDamagedFile.h).
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,13 +8,11 @@
 #include "PdfFileSections.h"
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
-#include "PdfRepairedTable.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/PdfAppendedUpdate.h"
 #include "platform/pdf/PdfClearStreams.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfWriteMending.h"
-#include "platform/pdf/PdfWriteTarget.h"
 
 namespace davu::detail {
 
@@ -132,6 +130,45 @@ bool endsInsideStream(fz_context* ctx, const PdfDocumentState& state)
 // its end, as one whose "%PDF" is not its first byte, has a length of 0 to
 // MuPDF: cut back, nothing of it would stay.)
 void keepWhatFollows(fz_context*, void*) {}
+
+// The document's and the output's fields MuPDF's writer reads, set for the
+// update's write and set back as they were on every way out, errors
+// included: the writer takes the document for one it did not repair (it
+// refuses to append to one it did), writes its section in the form
+// `xrefStreams` says, and cuts what follows the file as the output's
+// truncate says.
+class UpdateWriteFields {
+public:
+    UpdateWriteFields(pdf_document* doc, fz_output* update, int xrefStreams)
+        : m_doc(doc),
+          m_update(update),
+          m_repaired(doc->repair_attempted),
+          m_xrefStreams(doc->has_xref_streams),
+          m_truncate(update->truncate)
+    {
+        doc->has_xref_streams = xrefStreams;
+        doc->repair_attempted = 0;
+    }
+    ~UpdateWriteFields()
+    {
+        restoreTruncate();
+        m_doc->repair_attempted = m_repaired;
+        m_doc->has_xref_streams = m_xrefStreams;
+    }
+    UpdateWriteFields(const UpdateWriteFields&) = delete;
+    UpdateWriteFields& operator=(const UpdateWriteFields&) = delete;
+
+    // What follows the file stays, until restoreTruncate.
+    void keepFollowing() { m_update->truncate = keepWhatFollows; }
+    void restoreTruncate() { m_update->truncate = m_truncate; }
+
+private:
+    pdf_document* m_doc;
+    fz_output* m_update;
+    int m_repaired;
+    int m_xrefStreams;
+    fz_truncate_fn* m_truncate;
+};
 
 // Objects a whole write of the document took as empty, since they could not
 // be read (PdfSnapshotWrite.cpp), are changes of the document only: left out
@@ -262,7 +299,7 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     const PdfHeaderCountedOutput counted(ctx, out, headerAt);
     fz_output* update = counted.get();
     if (!update)
-        return caughtMessage(QStringLiteral("cannot write the update"));
+        return mu::caughtMessage(QStringLiteral("cannot write the update"));
     // The update's section follows the file's last one where readers can
     // follow the file's chain of sections as Poppler and qpdf find it.
     // Where they cannot, it lists every object and names none before it:
@@ -280,11 +317,9 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     // every object is written by us in that form; MuPDF's, which it stands
     // in for, is a table read back.
     const int xrefStreams = doc->has_xref_streams;
-    doc->has_xref_streams = before ? before->stream : 0;
     const int64_t previous = before ? before->offset : 0;
     int64_t sectionAt = -1;
-    doc->repair_attempted = 0;
-    fz_truncate_fn* truncate = update->truncate;
+    UpdateWriteFields fields(doc, update, before ? before->stream : 0);
     mu::Caught caught;
     {
         const TakenAsEmptyLeftOut leftOut(ctx, state);
@@ -297,16 +332,13 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
         // What a repaired file's update writes before MuPDF's writer starts
         // (the two "R"s, the copies) stays too.
         if (closing || repaired || copies)
-            update->truncate = keepWhatFollows;
+            fields.keepFollowing();
         if (!caught.failed())
             caught = writeIncremental(ctx, state, update, previous, &sectionAt);
-        update->truncate = truncate;
+        fields.restoreTruncate();
         if (!caught.failed() && !before)
             caught = writeWholeSection(ctx, state, update, headerAt, sectionAt, xrefStreams);
     }
-    update->truncate = truncate;
-    doc->repair_attempted = repaired;
-    doc->has_xref_streams = xrefStreams;
     return caught;
 }
 

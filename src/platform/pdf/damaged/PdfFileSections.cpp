@@ -16,6 +16,7 @@
 #include "platform/pdf/PdfWriteMending.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfFileSource.h"
+#include "platform/pdf/PdfObjectStreamWriter.h"
 
 namespace davu::detail {
 
@@ -598,14 +599,6 @@ void appendTrailerEntries(fz_context* ctx, pdf_document* doc, QByteArray* text)
     }
 }
 
-int bytesFor(int64_t value)
-{
-    int n = 1;
-    while (n < 8 && (value >> (8 * n)) != 0)
-        ++n;
-    return n;
-}
-
 // Writes `rows` as a table at the output's position `at`.
 void writeTable(fz_context* ctx, fz_output* out, const std::vector<Row>& rows, const QByteArray& trailer, int64_t at)
 {
@@ -633,7 +626,8 @@ PackedRows packRows(std::vector<Row> rows, int64_t at)
         most2 = std::max(most2, row.field2);
         most3 = std::max(most3, row.field3);
     }
-    PackedRows packed{{}, int(rows.size()), bytesFor(most2), bytesFor(most3)};
+    PackedRows packed{{}, int(rows.size()), PdfObjectStreamWriter::fieldWidth(most2),
+                       PdfObjectStreamWriter::fieldWidth(most3)};
     packed.data.reserve(qsizetype(rows.size()) * (1 + packed.w2 + packed.w3));
     for (const Row& row : rows) {
         packed.data.append(char(row.type));

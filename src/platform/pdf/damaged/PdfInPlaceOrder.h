@@ -2,7 +2,7 @@
 
 // Internal to src/platform/pdf: where the pages a document shows stand in
 // its page tree as MuPDF reads it, and which of them stay where they stand
-// when the pages take a new order (PdfInPlaceTree.h).
+// when the pages take a new order (arrangeTreeInPlace, PdfDamagedFile.h).
 
 #include <vector>
 

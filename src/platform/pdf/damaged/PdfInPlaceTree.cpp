@@ -1,4 +1,4 @@
-#include "PdfInPlaceTree.h"
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,7 +6,6 @@
 #include <set>
 
 #include "PdfInPlaceOrder.h"
-#include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfPageTreeEdits.h"
 #include "platform/pdf/PdfTreeWalk.h"
@@ -294,7 +293,7 @@ PdfStatus readyToChange(fz_context* ctx, pdf_document* doc, const TreeAsRead& tr
                 pdf_obj* read = page ? page : made;
                 if (pdf_is_dict(ctx, read)) {
                     placing.turns = true;
-                    placing.rotation = normalised(pageFrame(ctx, read).rotation + order[p].extraRotation);
+                    placing.rotation = normalised(pageRotation(ctx, read) + order[p].extraRotation);
                 }
             }
             fz_always(ctx)
@@ -384,7 +383,7 @@ void applyPlan(fz_context* ctx, pdf_document* doc, const TreeAsRead& tree, Plan&
         if (!placing.turns)
             continue;
         pdf_obj* page = placing.staying ? tree.leaves[size_t(placing.leaf)].kid : placing.placed.kid;
-        if (pageFrame(ctx, page).rotation != placing.rotation)
+        if (pageRotation(ctx, page) != placing.rotation)
             pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), placing.rotation);
     }
     std::set<pdf_obj*> written;

@@ -1,5 +1,6 @@
 // Lost page-tree nodes read where the tree needs them (PdfLostTreeNodes.h).
 #include "PdfLostTreeNodes.h"
+#include "PdfDamagedFile.h"
 
 #include <set>
 
@@ -80,7 +81,7 @@ void readLostNodes(fz_context* ctx, const Watch& watch)
     PdfDocumentState& state = *watch.state;
     forgetLostTreeNodes(state.doc);
     // On opening the table was MuPDF's: what the completion of a table it
-    // repaired since entered (PdfRepairedTable.h) is not read as a node.
+    // repaired since entered (completeRepairedTable) is not read as a node.
     const std::set<int> none;
     const std::set<int>& passedOver = watch.repairedOnOpening ? none : state.enteredBeyondRepair;
     if (readLostPageTreeNodes(ctx, state, passedOver) > 0) {

@@ -17,24 +17,6 @@ struct PdfDocumentState;
 
 namespace detail {
 
-// From now on lookups in `state`'s document read its lost nodes where they
-// meet one, until they have been read. The caller holds the document's lock.
-void watchForLostTreeNodes(PdfDocumentState& state);
-
-// Drops the watch over `doc`; before the document is dropped.
-void forgetLostTreeNodes(pdf_document* doc);
-
-// Before MuPDF looks page `index` up in `doc`: where its way down the tree
-// meets a kid that cannot be loaded, the tree's lost nodes are read. The
-// caller holds the document's lock. Plain C-style: throws MuPDF errors.
-void readLostNodesOnTheWayTo(fz_context* ctx, pdf_document* doc, int index);
-
-// Before a write walks `state`'s tree whole: where a kid of it anywhere
-// cannot be loaded, the lost nodes are read, as the first lookup meeting
-// one reads them, so that the document writes the same pages whether or
-// not its pages were looked at. The caller holds the document's lock.
-void readLostTreeNodesBeforeWrite(fz_context* ctx, PdfDocumentState& state);
-
 // Reads `state`'s lost nodes now, wherever they are, if not read yet: for a
 // document opened again to stand for one whose lost nodes were read, before
 // its changes go in. The caller holds the document's lock.

@@ -1,4 +1,5 @@
 #include "PdfObjectSalvage.h"
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <cstring>

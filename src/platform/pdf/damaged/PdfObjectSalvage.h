@@ -20,13 +20,6 @@ struct PdfDocumentState;
 
 namespace detail {
 
-// Puts back into `doc` every object its file holds that MuPDF cannot load
-// (none where its object is, an object that does not parse, a stream whose
-// bytes cannot be read), as far as the lenient reading makes sense of it.
-// Objects MuPDF loads stay as MuPDF reads them. Returns how many it put
-// back. For documents repair works on: the document changes.
-int salvageObjects(fz_context* ctx, PdfDocumentState& state);
-
 // The nodes of the page tree MuPDF cannot load (a /Kids entry that names an
 // object that does not parse), read again leniently and held as the file's
 // own, not as changes of the document: its pages then come in the order the

@@ -1,13 +1,14 @@
 #include "PdfPageTreeRepair.h"
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/pdf/PdfDocumentState.h"
 #include "PdfObjectSalvage.h"
-#include "platform/pdf/PdfPageScan.h"
+#include "platform/pdf/PdfTreePages.h"
 #include "platform/pdf/PdfTreeWalk.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "PdfDamageMending.h"
 
 namespace davu::detail {
 namespace {

@@ -16,20 +16,6 @@ struct PdfDocumentState;
 
 namespace detail {
 
-// MuPDF takes the page count from the root's /Count as it stands. A count
-// no file of this size could hold (every page is an object of its own), a
-// negative one, or none at all over a tree that lists kids, is replaced by
-// the count of pages the tree really holds.
-// Then loads the page tree, which surfaces a broken one at open time rather
-// than in the middle of a render. Plain C-style: runs under fz_try.
-void settlePageCount(fz_context* ctx, pdf_document* doc);
-
-// As PdfDocument::unreadablePages; the caller holds the document's lock.
-QList<int> unreadablePages(fz_context* ctx, pdf_document* doc);
-
-// As PdfDocument::mendPageTree; the caller holds the document's lock.
-QList<int> mendPageTree(fz_context* ctx, PdfDocumentState& state);
-
 // The one way pages nothing is left of are made: the page tree becomes one
 // node whose kids are the entries of `pages` in order, each page typed
 // /Page and taking what it inherited as its own; an entry that is no

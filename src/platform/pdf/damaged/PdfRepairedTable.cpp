@@ -1,23 +1,35 @@
-// A table MuPDF rebuilt, made to hold what other readers find (PdfRepairedTable.h).
-#include "PdfRepairedTable.h"
+// A table MuPDF rebuilt, made to hold what other readers find (PdfDamagedFile.h).
+#include "PdfDamagedFile.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "PdfHeaderScan.h"
 #include "platform/pdf/PdfDocumentState.h"
 
 namespace davu::detail {
 
-void completeRepairedTable(fz_context* ctx, PdfDocumentState& state)
+std::shared_ptr<const PdfHeaderScan> scanRepairedTableHeaders(fz_context* ctx, const PdfDocumentState& state)
+{
+    if (!state.hasSource())
+        return nullptr;
+    return std::make_shared<const PdfHeaderScan>(scanObjectHeaders(ctx, state));
+}
+
+void completeRepairedTable(fz_context* ctx, PdfDocumentState& state, const PdfHeaderScan* scanned)
 {
     if (state.repairedTableCompleted || !state.doc || !state.hasSource())
         return;
     state.repairedTableCompleted = true;
-    const PdfHeaderScan scan = scanObjectHeaders(ctx, state);
+    std::optional<PdfHeaderScan> own;
+    if (!scanned)
+        scanned = &own.emplace(scanObjectHeaders(ctx, state));
+    const PdfHeaderScan& scan = *scanned;
     pdf_document* doc = state.doc;
     mu::guarded(ctx, [&] {
         // The table grows to hold every number the file names, free where

@@ -1,4 +1,5 @@
 #include "PdfUnreadableObjects.h"
+#include "PdfDamagedFile.h"
 
 #include <QByteArray>
 
@@ -53,6 +54,9 @@ bool stillRefused(fz_context* ctx, pdf_document* doc, const pdf_xref_entry* entr
 
 void keepUnreadableObjects(pdf_document* doc)
 {
+    // MuPDF's reads come here from now on; while nothing is kept, straight
+    // on to MuPDF.
+    mu::readObjectsThrough(cacheObject);
     kept().keep(doc, {});
 }
 

@@ -11,17 +11,11 @@
 
 namespace davu::detail {
 
-// Refusals are kept for `doc` from now on, until it is forgotten. For
-// documents MuPDF repaired; the caller holds the document's lock.
-void keepUnreadableObjects(pdf_document* doc);
-
-// Drops what is kept for `doc`; before the document is dropped.
-void forgetUnreadableObjects(pdf_document* doc);
-
 // MuPDF's pdf_cache_object, refusing an object of a kept document at once
 // where its read failed before and nothing it was read from has changed
-// since: the same error, without the stream read again. Plain C-style:
-// throws MuPDF errors.
+// since: the same error, without the stream read again. Every read of an
+// object goes here once something is kept (mu::readObjectsThrough). Plain
+// C-style: throws MuPDF errors.
 pdf_xref_entry* cacheObject(fz_context* ctx, pdf_document* doc, int num);
 
 } // namespace davu::detail

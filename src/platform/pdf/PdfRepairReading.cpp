@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "PdfObjectSalvage.h"
-#include "platform/pdf/PdfDocument.h"
-#include "platform/pdf/PdfDocumentCall.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfFileSource.h"
-#include "platform/pdf/PdfObjectState.h"
+#include "PdfDocument.h"
+#include "PdfDocumentCall.h"
+#include "PdfDocumentState.h"
+#include "PdfFileSource.h"
+#include "PdfObjectState.h"
+#include "damaged/PdfDamagedFile.h"
 
 namespace davu::detail {
 

@@ -1,22 +1,21 @@
-// The mending of a write's private copy (PdfCopyMending.h).
-#include "PdfCopyMending.h"
+// The mending of a write's private copy (PdfDamagedFile.h).
+#include "PdfDamagedFile.h"
 
 #include <vector>
 
-#include "damaged/PdfPageTreeRepair.h"
-#include "PdfWriteMending.h"
+#include "PdfDamageMending.h"
+#include "platform/pdf/PdfWriteMending.h"
 #include "platform/core/Log.h"
 
 namespace davu::detail {
 
-int mendCopy(fz_context* ctx, pdf_document* doc, const ExpectedPages& expected, const WriteForm& form, Mending& mending,
-             mu::Caught& caught)
+int mendCopy(fz_context* ctx, pdf_document* doc, int shown, bool packed, Mending& mending, mu::Caught& caught)
 {
     // Damage is mended here, in our own copy, never in the document the
     // user has open.
     detail::dropDanglingEncryption(ctx, doc);
     if (!detail::hasPageTree(ctx, doc)) {
-        caught = caughtMessage(QStringLiteral("the document has no page tree to write"));
+        caught = mu::caughtMessage(QStringLiteral("the document has no page tree to write"));
         return -1;
     }
     // An object whose text does not parse is taken as the null every reader
@@ -27,17 +26,17 @@ int mendCopy(fz_context* ctx, pdf_document* doc, const ExpectedPages& expected, 
     detail::takeUnreadableObjectsAsEmpty(ctx, doc, detail::ObjectCheck::text);
     // Every page the document shows keeps its place; where the copy holds
     // none, an empty page, named.
-    const detail::CopyPlaces places = detail::placesOfPages(ctx, doc, expected.counted());
+    const detail::CopyPlaces places = detail::placesOfPages(ctx, doc, shown);
     const std::optional<QList<int>> emptied = detail::rebuildFromPlaces(ctx, doc, places);
     if (!emptied) {
-        caught = caughtMessage(QStringLiteral("the document's page tree cannot be mended"));
+        caught = mu::caughtMessage(QStringLiteral("the document's page tree cannot be mended"));
         return -1;
     }
     if (!emptied->isEmpty())
         davuLog("[PDF]", "%d page(s) nothing can be read of written as empty pages", int(emptied->size()));
     mending.emptied = *emptied;
     detail::settleStreams(ctx, doc);
-    if (!form.packed)
+    if (!packed)
         detail::keepHexStreamsWhole(ctx, doc);
     int written = -1;
     caught = mu::guarded(ctx, [&] { written = pdf_count_pages(ctx, doc); });

@@ -1,11 +1,11 @@
 #pragma once
 
-// Internal to src/platform/pdf: what a document changed since it was opened,
+// Internal to src/platform/pdf/damaged: what a document changed since it was opened,
 // set by number in another reading of the same file, so that the other one
 // holds what it holds and a change made there is written as one update of
 // that file with the rest.
 
-#include "MuContext.h"
+#include "platform/pdf/MuContext.h"
 
 namespace davu::detail {
 

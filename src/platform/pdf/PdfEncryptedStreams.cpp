@@ -1,9 +1,5 @@
-// Empty streams before an encrypted write. MuPDF writes a stream of no raw
-// bytes with the /Length its cipher would give (32 for AES) but no data at
-// all, so every reader finds the stream broken. Such a stream is given the
-// deflated form of nothing instead: eight raw bytes that encrypt normally and
-// still decode to no bytes, whatever kind of stream it is.
-#include "PdfDocument.h"
+// Empty streams before an encrypted write (PdfEncryptedStreams.h).
+#include "PdfEncryptedStreams.h"
 
 #include "PdfDocumentState.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 
-// Internal to src/platform/pdf/damaged: a document's own file read again as
+// Internal to src/platform/pdf: a document's own file read again as
 // Repair reads it (what MuPDF's reading gave up, read leniently), for a copy
 // of the document's pages that meets an object the document cannot read.
 
 #include <functional>
 #include <memory>
 
-#include "platform/pdf/PdfObjectCopier.h"
+#include "PdfObjectCopier.h"
 
 namespace davu {
 

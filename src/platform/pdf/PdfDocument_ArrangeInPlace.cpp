@@ -1,6 +1,6 @@
 // A document's pages rearranged in its own page tree, for a damaged file
 // whose writes append to it: its file opened again, the document's changes
-// set there, and the tree changed node by node (PdfInPlaceTree.h), so that
+// set there, and the tree changed node by node (damaged/PdfDamagedFile.h), so that
 // the update holds the tree's nodes (the changed ones, or every one where
 // some reader reads the file's tree apart) and the new pages alone, and
 // every other page reads as before for every reader.
@@ -9,20 +9,17 @@
 #include <set>
 #include <vector>
 
-#include "platform/pdf/PdfAppendedUpdate.h"
-#include "platform/pdf/PdfAssembly.h"
-#include "platform/pdf/PdfCarriedCatalog.h"
-#include "platform/pdf/PdfChangesReplay.h"
-#include "platform/pdf/PdfDocument.h"
-#include "platform/pdf/PdfDocumentCall.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfFileSource.h"
-#include "PdfInPlaceTree.h"
-#include "PdfLostTreeNodes.h"
-#include "platform/pdf/PdfObjectState.h"
-#include "platform/pdf/PdfPageTreeEdits.h"
-#include "PdfRepairedTable.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "PdfAppendedUpdate.h"
+#include "PdfAssembly.h"
+#include "PdfCarriedCatalog.h"
+#include "PdfDocument.h"
+#include "PdfDocumentCall.h"
+#include "PdfDocumentState.h"
+#include "PdfFileSource.h"
+#include "PdfObjectState.h"
+#include "PdfPageTreeEdits.h"
+#include "PdfWriteMending.h"
+#include "damaged/PdfDamagedFile.h"
 
 namespace davu {
 namespace {
@@ -37,18 +34,6 @@ Arranged failed(PdfErrorCode code, const QString& message)
 Arranged failed(const mu::Caught& caught)
 {
     return Arranged::failure(mu::toError(caught, PdfErrorCode::Failed));
-}
-
-// A reading of the file opened again that MuPDF repaired lazily (on meeting
-// an object that does not parse) is repaired the same way before anything
-// is set in it, so that it numbers the file's objects as the document does:
-// its objects are read until one makes it repair.
-void repairLike(fz_context* ctx, pdf_document* doc)
-{
-    int count = 0;
-    mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
-    for (int num = 1; num < count && !doc->repair_attempted; ++num)
-        mu::guarded(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); });
 }
 
 // The labels the pages get: a kept page keeps its own, a new page goes on
@@ -131,18 +116,9 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         const detail::PdfDocumentCall call({d, made.d});
         if (!call)
             return call.failure<PdfInPlaceArrangement>();
-        // Its tree's lost nodes read as the document read them.
-        if (reading.readLeniently)
-            detail::readLostTreeNodesNow(ctx, *made.d);
-        if (repaired && !made.d->doc->repair_attempted)
-            repairLike(ctx, made.d->doc);
-        if (made.d->doc->repair_attempted && !made.d->repairedTableCompleted)
-            detail::completeRepairedTable(ctx, *made.d);
-        if (mu::Caught caught = detail::replayChanges(ctx, d->doc, made.d->doc); caught.failed())
+        if (mu::Caught caught = detail::readAsDocumentReads(ctx, *d, *made.d, repaired, reading.readLeniently);
+            caught.failed())
             return failed(caught);
-        made.d->takenAsEmpty = d->takenAsEmpty;
-        made.d->damageFound = d->damageFound;
-        made.d->objectStreams = d->objectStreams;
         detail::pagesChanged(*made.d);
     }
 

@@ -1,6 +1,6 @@
 #include "PdfChangesReplay.h"
 
-#include "PdfWriteMending.h"
+#include "platform/pdf/PdfWriteMending.h"
 
 namespace davu::detail {
 
