@@ -7,14 +7,6 @@ namespace davu::detail {
 
 namespace {
 
-int objectCount(fz_context* ctx, pdf_document* doc)
-{
-    int count = 0;
-    if (mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); }).failed())
-        return 0;
-    return count;
-}
-
 // The pages under `root` that are dictionaries (a kid that is none is no
 // page). Runs under fz_try.
 int leavesUnder(fz_context* ctx, pdf_obj* root)
@@ -196,6 +188,14 @@ int countPageLeaves(fz_context* ctx, pdf_document* doc)
         leaves = pdf_is_dict(ctx, root) ? leavesUnder(ctx, root) : 0;
     });
     return leaves;
+}
+
+int objectCount(fz_context* ctx, pdf_document* doc)
+{
+    int count = 0;
+    if (mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); }).failed())
+        return 0;
+    return count;
 }
 
 } // namespace davu::detail

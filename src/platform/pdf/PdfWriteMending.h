@@ -13,6 +13,9 @@
 namespace davu::detail {
 
 // Whether the catalog holds a page tree with a /Kids array to write.
+// The length of the document's table, 0 where it cannot be read.
+int objectCount(fz_context* ctx, pdf_document* doc);
+
 bool hasPageTree(fz_context* ctx, pdf_document* doc);
 
 // While it lives, MuPDF does not repair `doc` when an object fails to load:

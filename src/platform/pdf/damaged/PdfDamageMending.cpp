@@ -6,20 +6,9 @@
 #include "PdfPageTreeRepair.h"
 #include "platform/pdf/PdfTreePages.h"
 #include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/PdfWriteMending.h"
 
 namespace davu::detail {
-
-namespace {
-
-int objectCount(fz_context* ctx, pdf_document* doc)
-{
-    int count = 0;
-    if (mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); }).failed())
-        return 0;
-    return count;
-}
-
-} // namespace
 
 UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc, ObjectCheck check)
 {
