@@ -62,7 +62,20 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = ["/usr/share/doc"]
-SHARED_FIXTURES = os.path.normpath(os.path.join(ROOT, "..", "shared", "fixtures"))
+
+
+def shared_fixtures():
+    """../shared/fixtures beside the checkout; from a worktree, beside the main one."""
+    beside = os.path.normpath(os.path.join(ROOT, "..", "shared", "fixtures"))
+    if os.path.isdir(beside):
+        return beside
+    done = subprocess.run(["git", "-C", ROOT, "rev-parse", "--path-format=absolute", "--git-common-dir"],
+                          capture_output=True, text=True)
+    main = os.path.dirname(done.stdout.strip()) if done.returncode == 0 else ROOT
+    return os.path.normpath(os.path.join(main, "..", "shared", "fixtures"))
+
+
+SHARED_FIXTURES = shared_fixtures()
 SKIP = {"refman.pdf", "fullrefman.pdf"}  # thousands of pages: one copy each, below
 FLIPS = [1, 2, 4, 8, 16, 32]
 CUTS = [0.5, 0.8, 0.97]
@@ -287,6 +300,9 @@ def qpdf_check(path, timeout):
 def readings(path, timeout, skip=()):
     """What the outside readers make of a file: pages, texts and messages. A reader
     that takes longer than `timeout` reads nothing (texts None); those in `skip` are not asked."""
+    # pdf.js, the slowest, reads alongside the others: one process of its own.
+    pdfjs_pool = ThreadPoolExecutor(max_workers=1) if "pdfjs" not in skip and "pdfjs" in READERS else None
+    pdfjs_future = pdfjs_pool.submit(pdfjs_pages, path, timeout) if pdfjs_pool else None
     qpdf_objects = qpdf_pages(path, timeout)
     mupdf_objects, mupdf_page_messages = mupdf_pages(path, timeout)
     poppler = None if "poppler" in skip else poppler_texts(path, timeout)
@@ -301,13 +317,14 @@ def readings(path, timeout, skip=()):
         if rc is None:
             mupdf = None
             timed_out.append("mupdf")
+    check_rc, check_messages = qpdf_check(path, timeout)
     pdfjs = {"objects": None, "texts": None}
-    if "pdfjs" not in skip and "pdfjs" in READERS:
-        pdfjs = pdfjs_pages(path, timeout)
+    if pdfjs_future is not None:
+        pdfjs = pdfjs_future.result()
+        pdfjs_pool.shutdown()
         if pdfjs == "timeout":
             pdfjs = {"objects": None, "texts": None}
             timed_out.append("pdfjs")
-    check_rc, check_messages = qpdf_check(path, timeout)
     return {
         "poppler": {"objects": qpdf_objects, "texts": poppler},
         "mupdf": {"objects": mupdf_objects, "texts": mupdf},
