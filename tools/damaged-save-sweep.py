@@ -22,8 +22,10 @@ a stroke and Save a Copy (copy), the page manager deleting the middle page,
 Done and Save (pages), and Edit Text on a page and Save (edittext).
 
 Each written file is judged from outside, per reader: Poppler (pdftotext,
-its pages matched to page objects through qpdf --show-pages) and MuPDF
-(mutool draw -F txt and mutool show's page list). A page of the output is
+its pages matched to page objects through qpdf --show-pages), MuPDF
+(mutool draw -F txt and mutool show's page list) and pdf.js (one Node.js
+process per file, tools/sweep/pdfjs-pages.mjs, with the pdf.js that the
+set-up installs in tools/pdfjs; left out, with a warning, where it is not). A page of the output is
 the input's page with the same object number; where the output numbers its
 objects anew, the page the program wrote there (its pages in the order it
 showed them, one less after a deletion); where neither can be told, the page
@@ -33,8 +35,9 @@ less text there (emptied: none), other text, or no page at all; and whether
 the page moved (after a deletion the pages after it move up by one). Also:
 whether the output starts with the input's bytes, whether every annotation
 of the editor's store is in the file on its page (by the id our annotations
-carry in /VexaId) or else named by the save's refusal or an alert, and the
-messages qpdf --check gives on the output that it did not give on the input.
+carry in /VexaId) or else named by the save's refusal or an alert, whether
+pdf.js shows each of those in the file on that page, and the messages qpdf
+--check gives on the output that it did not give on the input.
 
 Results go to the work folder (results-LABEL.json with everything, and
 results-LABEL.csv, one row per input and step); the totals per step and
@@ -59,16 +62,31 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = ["/usr/share/doc"]
-SHARED_FIXTURES = os.path.normpath(os.path.join(ROOT, "..", "shared", "fixtures"))
+
+
+def shared_fixtures():
+    """../shared/fixtures beside the checkout; from a worktree, beside the main one."""
+    beside = os.path.normpath(os.path.join(ROOT, "..", "shared", "fixtures"))
+    if os.path.isdir(beside):
+        return beside
+    done = subprocess.run(["git", "-C", ROOT, "rev-parse", "--path-format=absolute", "--git-common-dir"],
+                          capture_output=True, text=True)
+    main = os.path.dirname(done.stdout.strip()) if done.returncode == 0 else ROOT
+    return os.path.normpath(os.path.join(main, "..", "shared", "fixtures"))
+
+
+SHARED_FIXTURES = shared_fixtures()
 SKIP = {"refman.pdf", "fullrefman.pdf"}  # thousands of pages: one copy each, below
 FLIPS = [1, 2, 4, 8, 16, 32]
 CUTS = [0.5, 0.8, 0.97]
 STEPS = ["stroke", "stroke-middle", "twice", "copy", "pages", "edittext"]
-READERS = ["poppler", "mupdf"]
+READERS = ["poppler", "mupdf", "pdfjs"]
+PDFJS_SCRIPT = os.path.join(ROOT, "tools", "sweep", "pdfjs-pages.mjs")
+PDFJS_FOLDER = os.path.join(ROOT, "tools", "pdfjs")
 # SaveErrorReason's values, in order.
 REASONS = ["write failed", "permission denied", "document locked", "encode failed", "verification failed",
            "encryption failed", "media failed", "pages unreadable", "cancelled"]
-FACTS_VERSION = 2
+FACTS_VERSION = 3
 PROGRAM_TEXT_CUT = 4000  # tools/sweep cuts the text it gives of a page there
 # mutool's messages that tell of damage (not of fonts or colour management).
 DAMAGE_WORDS = re.compile(
@@ -215,6 +233,39 @@ def mupdf_texts(path, pages, timeout):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def pdfjs_pages(path, timeout):
+    """pdf.js's pages: {"objects", "texts", "annotations"} (a page it cannot read has
+    object 0, empty text and no annotations; a file it cannot open, no pages), or
+    "timeout"; None where pdf.js itself fails (no Node.js, a crash: "error" says)."""
+    rc, out, err = run(["node", PDFJS_SCRIPT, path, PDFJS_FOLDER], timeout)
+    if rc is None:
+        return "timeout"
+    if rc == 2:
+        return {"objects": [], "texts": [], "annotations": [], "unread": 0}
+    try:
+        pages = json.loads(text(out)) if rc == 0 else None
+    except ValueError:
+        pages = None
+    if not isinstance(pages, list):
+        return {"objects": None, "texts": None, "error": f"exit {rc}: " + text(err).strip()[-300:]}
+    return {"objects": [p["object"] if p else 0 for p in pages],
+            "texts": [p["text"] if p else "" for p in pages],
+            "annotations": [p["annotations"] if p else [] for p in pages],
+            "unread": sum(p is None for p in pages)}
+
+
+def pdfjs_usable():
+    """Whether node runs the sweep's pdf.js reader (tools/setup.sh installs it in tools/pdfjs)."""
+    if not shutil.which("node") or not os.path.exists(os.path.join(PDFJS_FOLDER, "node_modules", "pdfjs-dist")):
+        return False
+    probe = os.path.join(ROOT, "tests", "platform", "damaged")
+    sample = next(iter(pdfs_in(probe)), None) if os.path.isdir(probe) else None
+    if sample is None:
+        return True
+    rc, _, _ = run(["node", PDFJS_SCRIPT, sample, PDFJS_FOLDER], 120)
+    return rc in (0, 2)
+
+
 def qpdf_pages(path, timeout):
     """Object numbers of the pages in qpdf's order (Poppler's too: they read the file's own tree)."""
     rc, out, err = run(["qpdf", "--show-pages", path], timeout)
@@ -249,6 +300,9 @@ def qpdf_check(path, timeout):
 def readings(path, timeout, skip=()):
     """What the outside readers make of a file: pages, texts and messages. A reader
     that takes longer than `timeout` reads nothing (texts None); those in `skip` are not asked."""
+    # pdf.js, the slowest, reads alongside the others: one process of its own.
+    pdfjs_pool = ThreadPoolExecutor(max_workers=1) if "pdfjs" not in skip and "pdfjs" in READERS else None
+    pdfjs_future = pdfjs_pool.submit(pdfjs_pages, path, timeout) if pdfjs_pool else None
     qpdf_objects = qpdf_pages(path, timeout)
     mupdf_objects, mupdf_page_messages = mupdf_pages(path, timeout)
     poppler = None if "poppler" in skip else poppler_texts(path, timeout)
@@ -264,9 +318,17 @@ def readings(path, timeout, skip=()):
             mupdf = None
             timed_out.append("mupdf")
     check_rc, check_messages = qpdf_check(path, timeout)
+    pdfjs = {"objects": None, "texts": None}
+    if pdfjs_future is not None:
+        pdfjs = pdfjs_future.result()
+        pdfjs_pool.shutdown()
+        if pdfjs == "timeout":
+            pdfjs = {"objects": None, "texts": None}
+            timed_out.append("pdfjs")
     return {
         "poppler": {"objects": qpdf_objects, "texts": poppler},
         "mupdf": {"objects": mupdf_objects, "texts": mupdf},
+        "pdfjs": pdfjs,
         "mupdf_messages": sorted({l.strip() for l in (mupdf_page_messages + mupdf_draw_messages).splitlines()
                                   if l.strip() and "ICC support" not in l})[:50],
         "qpdf_check": {"rc": check_rc, "messages": check_messages},
@@ -481,7 +543,8 @@ def longest_rising(values):
 
 
 def annotations_in(path, timeout):
-    """Where our annotations are in a file: {id: [page object, ...]}, and the page objects in order.
+    """Where our annotations are in a file: {id: [page object, ...]}, the page objects in
+    order, and {id: [annotation object, ...]}.
 
     Every page object is looked at, those of MuPDF's and qpdf's page trees and
     any other with /Type /Page: where MuPDF cannot read the tree (or mends
@@ -505,23 +568,38 @@ def annotations_in(path, timeout):
         for r in re.findall(r"(\d+) \d+ R", refs):
             page_of.setdefault(int(r), []).append(number)
     found = {}
+    objects = {}
     for number, body in bodies.items():
         vexa = re.search(r"/VexaId\s*\(([^)]*)\)", body)
         if vexa:
             found.setdefault(vexa.group(1), []).extend(page_of.get(number, [None]))
-    return found, pages
+            objects.setdefault(vexa.group(1), []).append(number)
+    return found, pages, objects
 
 
-def judge_annotations(result, path, numbered_alike, timeout):
+def judge_annotations(result, path, numbered_alike, timeout, pdfjs=None):
     """Each annotation of the store: in the file on its page or on another; else
     named (a refusal or an alert names its page), refused (a save said it
-    failed; the file stays as it was) or lost (the save said it saved)."""
+    failed; the file stays as it was) or lost (the save said it saved).
+
+    Of those in the file on their page, whether pdf.js (its reading of the
+    file, when it has one) shows them on that page (pdfjs_shown), on another
+    (pdfjs_elsewhere), or not at all on a page it reads (pdfjs_unseen); an
+    annotation on a page pdf.js does not read is left out (pdfjs_no_page):
+    the pages' judgement tells of those."""
     store = result.get("store", [])
     verdict = {"store": len(store), "on_page": 0, "other_page": 0, "named": 0, "refused": 0, "lost": 0,
-               "lost_ids": []}
+               "lost_ids": [], "pdfjs_shown": 0, "pdfjs_elsewhere": 0, "pdfjs_unseen": 0, "pdfjs_no_page": 0,
+               "pdfjs_unseen_ids": []}
     if not store:
         return verdict
-    found, out_pages = annotations_in(path, timeout)
+    found, out_pages, annotation_objects = annotations_in(path, timeout)
+    pdfjs_on = None  # {annotation object: [page object pdf.js shows it on, ...]}
+    if pdfjs and pdfjs.get("texts") is not None and pdfjs.get("annotations") is not None:
+        pdfjs_on = {}
+        for page, listed in zip(pdfjs["objects"], pdfjs["annotations"]):
+            for number in listed:
+                pdfjs_on.setdefault(number, []).append(page)
     saves = result.get("saves", [])
     failed = any(not s["ok"] for s in saves) or result.get("step") == "copy" and not result.get("copyWritten")
     refused_pages = {p for s in saves for p in s.get("pages", [])}
@@ -534,6 +612,17 @@ def judge_annotations(result, path, numbered_alike, timeout):
             expected = out_pages[a["page"]] if a["page"] < len(out_pages) else None
         if expected in places:
             verdict["on_page"] += 1
+            if pdfjs_on is not None:
+                shown = [p for n in annotation_objects.get(a["id"], []) for p in pdfjs_on.get(n, [])]
+                if expected in shown:
+                    verdict["pdfjs_shown"] += 1
+                elif expected not in pdfjs["objects"]:
+                    verdict["pdfjs_no_page"] += 1
+                elif shown:
+                    verdict["pdfjs_elsewhere"] += 1
+                else:
+                    verdict["pdfjs_unseen"] += 1
+                    verdict["pdfjs_unseen_ids"].append(f"{a['type']} on page {a['page'] + 1}")
         elif places:
             verdict["other_page"] += 1
         elif a["page"] in refused_pages or re.search(rf"\bPages? ([0-9, and]*\b)?{a['page'] + 1}\b", alerts):
@@ -544,6 +633,7 @@ def judge_annotations(result, path, numbered_alike, timeout):
             verdict["lost"] += 1
             verdict["lost_ids"].append(f"{a['type']} on page {a['page'] + 1}")
     verdict["lost_ids"] = verdict["lost_ids"][:10]
+    verdict["pdfjs_unseen_ids"] = verdict["pdfjs_unseen_ids"][:10]
     return verdict
 
 
@@ -576,7 +666,8 @@ def judge(facts, result, step, work_copy, output, timeout):
             continue
         verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), reader_pages(after[reader]), alike,
                                        shown_out, deleted, edited)
-    verdict["annotations"] = judge_annotations(result, output, alike, timeout)
+    verdict["annotations"] = judge_annotations(result, output, alike, timeout,
+                                               None if "pdfjs" in after.get("timed_out", []) else after.get("pdfjs"))
     rc_in = facts["readings"]["qpdf_check"]["rc"]
     rc_out = after["qpdf_check"]["rc"]
     new = sorted(set(after["qpdf_check"]["messages"]) - set(facts["readings"]["qpdf_check"]["messages"]))
@@ -652,7 +743,8 @@ def worse(entry):
     r, v = entry["result"], entry.get("verdict")
     if r["outcome"] != "ran" or r.get("sanitizer") or v is None:
         return True
-    if not v.get("written") or v["annotations"]["lost"] or v["annotations"]["other_page"]:
+    a = v.get("annotations", {}) if v.get("written") else {}
+    if not v.get("written") or a["lost"] or a["other_page"] or a["pdfjs_unseen"] or a["pdfjs_elsewhere"]:
         return True
     if v["qpdf"]["new_error"]:
         return True
@@ -713,6 +805,11 @@ def summary(entries):
                          f"— in {files} files; moved {total['moved']} (in {moved_files} files), of them out of "
                          f"order {total['reordered']}; gained text {total['gained']}; outputs it took too long "
                          f"to read {slow}")
+        if "pdfjs" in READERS:
+            lines.append("  pdfjs: of the annotations in the file on their page, shown there/elsewhere/not at all "
+                         + "/".join(str(sum(x[k] for x in a)) for k in ["pdfjs_shown", "pdfjs_elsewhere",
+                                                                      "pdfjs_unseen"])
+                         + f"; on pages it does not read {sum(x['pdfjs_no_page'] for x in a)}")
         q = [e["verdict"]["qpdf"] for e in judged]
         lines.append(f"  qpdf --check: files checked {len(q)}, passing before {sum(x['rc_in'] == 0 for x in q)} "
                      f"after {sum(x['rc_out'] == 0 for x in q)}, new messages in {sum(bool(x['new_count']) for x in q)} "
@@ -736,7 +833,7 @@ def csv_rows(entries):
                 row[f"{reader}_{k}"] = rv.get(k)
             row[f"{reader}_bad"] = json.dumps(rv.get("bad", []))[:300]
         a = v.get("annotations", {})
-        for k in ["store", "on_page", "other_page", "named", "refused", "lost"]:
+        for k in ["store", "on_page", "other_page", "named", "refused", "lost", "pdfjs_unseen", "pdfjs_elsewhere"]:
             row[f"annotations_{k}"] = a.get(k)
         row["qpdf_new"] = " | ".join(v.get("qpdf", {}).get("new", []))[:300]
         yield row
@@ -766,6 +863,9 @@ def main():
     for tool in ["pdftotext", "mutool", "qpdf"]:
         if not shutil.which(tool):
             sys.exit(f"{tool} is needed")
+    if not pdfjs_usable():
+        print("pdf.js left out: it needs node and tools/pdfjs installed (tools/setup.sh)", file=sys.stderr)
+        READERS.remove("pdfjs")
     build = os.path.abspath(args.build)
     if not args.no_build:
         subprocess.run(["cmake", "--build", build, "--target", "damaged_save_sweep"], check=True)
@@ -859,6 +959,9 @@ def brief(entry):
         a = v["annotations"]
         if a["lost"] or a["other_page"]:
             parts.append(f"annotations lost {a['lost']} elsewhere {a['other_page']}")
+        if a["pdfjs_unseen"] or a["pdfjs_elsewhere"]:
+            parts.append(f"annotations pdf.js does not show {a['pdfjs_unseen']} shows elsewhere "
+                         f"{a['pdfjs_elsewhere']}")
         if not v["starts_with_input"]:
             parts.append("rewritten")
         if v["qpdf"]["new_count"]:
