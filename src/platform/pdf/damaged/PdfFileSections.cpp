@@ -221,23 +221,35 @@ constexpr int64_t sectionSlack = 64;
 bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, const SectionRows& rows, int64_t headerAt)
 {
     pdf_document* doc = state.doc;
-    std::map<int, Row> chain;
-    for (const auto& [num, row] : rows)
-        chain.emplace(num, row);
-    const int count = std::max(pdf_xref_len(ctx, doc), chain.empty() ? 0 : chain.rbegin()->first + 1);
+    const int known = pdf_xref_len(ctx, doc);
+    int count = known;
+    // A row of no type readers know is a section damaged itself: asked
+    // first, as it is the cheapest answer.
+    for (const auto& [num, row] : rows) {
+        if (row.type < 0 || row.type > 2)
+            return false;
+        count = std::max(count, num + 1);
+    }
+    std::vector<Row> chain(static_cast<size_t>(count));
+    std::vector<char> listed(static_cast<size_t>(count), 0);
+    for (const auto& [num, row] : rows) {
+        if (!listed[size_t(num)]) {
+            listed[size_t(num)] = 1;
+            chain[size_t(num)] = row;
+        }
+    }
     for (int num = 1; num < count; ++num) {
-        if (num < pdf_xref_len(ctx, doc) && pdf_xref_is_incremental(ctx, doc, num))
+        if (num < known && pdf_xref_is_incremental(ctx, doc, num))
             continue;
-        const Row read = num < pdf_xref_len(ctx, doc) ? fileRow(ctx, doc, num, headerAt) : Row();
-        const auto found = chain.find(num);
-        const Row listed = found != chain.end() ? found->second : Row();
-        if (listed.type != read.type)
+        const Row read = num < known ? fileRow(ctx, doc, num, headerAt) : Row();
+        const Row& row = chain[size_t(num)];
+        if (row.type != read.type)
             return false;
-        if (listed.type == 2 && (listed.field2 != read.field2 || listed.field3 != read.field3))
+        if (row.type == 2 && (row.field2 != read.field2 || row.field3 != read.field3))
             return false;
-        if (listed.type == 1 && listed.field2 != read.field2) {
+        if (row.type == 1 && row.field2 != read.field2) {
             int gen = 0;
-            const int64_t at = headerOf(ctx, state, headerAt + listed.field2, num, &gen);
+            const int64_t at = headerOf(ctx, state, headerAt + row.field2, num, &gen);
             if (at < 0 || at != headerOf(ctx, state, headerAt + read.field2, num, &gen))
                 return false;
         }
