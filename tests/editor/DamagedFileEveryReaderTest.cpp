@@ -34,6 +34,7 @@ enum class Step { stroke, copy, nothing };
 // How the file's chain of cross-reference sections reads.
 enum class Chain {
     followed, // from its last startxref, every section parses: the update follows it
+    near,     // startxref points a few bytes off a section whose chain reads as the file: the update names it
     broken,   // the update's section lists every object
 };
 
@@ -74,6 +75,12 @@ const FileCase everyFile[] = {
     {"damaged/enc-rc4-startxref-at-obj.pdf", Chain::broken},
     {"damaged/enc-aes128-startxref-at-obj.pdf", Chain::broken},
     {"damaged/enc-aes256-startxref-at-obj.pdf", Chain::broken},
+    // A startxref three bytes before the file's table, whose rows name
+    // every object where it stands.
+    {"damaged/startxref-a-few-bytes-before-its-table.pdf", Chain::near},
+    // The same table with one row naming another object's place: readers
+    // following it would read page 1's contents as another object.
+    {"damaged/startxref-a-few-bytes-before-a-table-with-a-wrong-row.pdf", Chain::broken},
 };
 
 std::vector<ReaderCase> everyCase()
@@ -155,9 +162,10 @@ void expectOffsetsExact(const QByteArray& bytes)
 // The written file judged against the input's readings: the file's bytes
 // come first, every page reads as before for Poppler, mutool and pdf.js,
 // Poppler counts as many pages as it did, and the update's section
-// follows the file's last one where the file's chain can be followed (and
-// lists every object, naming none before it, where it cannot), each at
-// its header's first byte.
+// follows the file's last one where the file's chain can be followed (the
+// section a startxref a few bytes off means, exactly, where its chain
+// reads as the file; it lists every object, naming none before it, where
+// it cannot), each at its header's first byte.
 void expectEveryPageAsBefore(const QString& written, const QByteArray& input, const Texts& read, const Counted& counted,
                              const std::optional<QList<test::PdfjsPage>>& pdfjs, Chain chain)
 {
@@ -168,6 +176,11 @@ void expectEveryPageAsBefore(const QString& written, const QByteArray& input, co
     if (chain == Chain::followed) {
         ASSERT_TRUE(named.hasMatch()) << "the update's section follows the file's";
         EXPECT_EQ(named.captured(1).toLongLong(), lastStartXref(input));
+    } else if (chain == Chain::near) {
+        ASSERT_TRUE(named.hasMatch()) << "the update's section follows the file's";
+        const qint64 section = named.captured(1).toLongLong();
+        EXPECT_NE(section, lastStartXref(input));
+        EXPECT_TRUE(input.mid(section, 4) == "xref") << "the section's first byte";
     } else {
         EXPECT_FALSE(named.hasMatch()) << "the update's section names none before it";
     }

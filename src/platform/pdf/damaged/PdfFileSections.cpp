@@ -207,6 +207,57 @@ void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf
     }
 }
 
+Row fileRow(fz_context* ctx, pdf_document* doc, int num, int64_t headerAt);
+int64_t headerOf(fz_context* ctx, const PdfDocumentState& state, int64_t at, int num, int* gen);
+
+// How far from where "startxref" points a section may stand and still be
+// taken for the one it means: a few bytes lost or gained before it.
+constexpr int64_t sectionSlack = 64;
+
+// Whether the rows of a chain of sections (`rows`, the newest section's
+// first) send readers to every object where the document's reading found
+// it, and to nothing else: readers that follow the chain then read what
+// the document reads. Objects changed since the file was read go in the
+// update and are not asked about. Plain C-style.
+bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, const SectionRows& rows, int64_t headerAt)
+{
+    pdf_document* doc = state.doc;
+    const int known = pdf_xref_len(ctx, doc);
+    int count = known;
+    // A row of no type readers know is a section damaged itself: asked
+    // first, as it is the cheapest answer.
+    for (const auto& [num, row] : rows) {
+        if (row.type < 0 || row.type > 2)
+            return false;
+        count = std::max(count, num + 1);
+    }
+    std::vector<Row> chain(static_cast<size_t>(count));
+    std::vector<char> listed(static_cast<size_t>(count), 0);
+    for (const auto& [num, row] : rows) {
+        if (!listed[size_t(num)]) {
+            listed[size_t(num)] = 1;
+            chain[size_t(num)] = row;
+        }
+    }
+    for (int num = 1; num < count; ++num) {
+        if (num < known && pdf_xref_is_incremental(ctx, doc, num))
+            continue;
+        const Row read = num < known ? fileRow(ctx, doc, num, headerAt) : Row();
+        const Row& row = chain[size_t(num)];
+        if (row.type != read.type)
+            return false;
+        if (row.type == 2 && (row.field2 != read.field2 || row.field3 != read.field3))
+            return false;
+        if (row.type == 1 && row.field2 != read.field2) {
+            int gen = 0;
+            const int64_t at = headerOf(ctx, state, headerAt + row.field2, num, &gen);
+            if (at < 0 || at != headerOf(ctx, state, headerAt + read.field2, num, &gen))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDocumentState& state, int64_t headerAt)
@@ -223,23 +274,59 @@ std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDo
     bool followable = false;
     // Out here: a section that does not parse longjmps out of the body.
     std::set<int64_t> seen;
+    SectionRows rows;
+    // Whether the chain from `start` parses to its end; its rows go in
+    // `rows` where it is to be compared with the document's reading.
+    const auto follow = [&](int64_t start, SectionRows* into) {
+        seen.clear();
+        followable = false;
+        section.offset = start;
+        mu::guarded(ctx, [&] {
+            for (int64_t offset = start; seen.size() < size_t(maxSections);) {
+                if (offset < 0 || headerAt + offset >= size || !seen.insert(offset).second)
+                    return;
+                int64_t prev = -1;
+                bool stream = false;
+                readSection(ctx, state.doc, file, &lexbuf.base, headerAt + offset, &prev, &stream, into);
+                if (offset == start)
+                    section.stream = stream;
+                if (prev == -1) {
+                    followable = true;
+                    return;
+                }
+                offset = prev;
+            }
+        });
+        return followable;
+    };
     mu::guarded(ctx, [&] {
         file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
-        for (int64_t offset = first; seen.size() < size_t(maxSections);) {
-            if (offset < 0 || headerAt + offset >= size || !seen.insert(offset).second)
-                return;
-            int64_t prev = -1;
-            bool stream = false;
-            readSection(ctx, state.doc, file, &lexbuf.base, headerAt + offset, &prev, &stream);
-            if (offset == first)
-                section.stream = stream;
-            if (prev == -1) {
-                followable = true;
-                return;
-            }
-            offset = prev;
-        }
     });
+    // Where "startxref" points a few bytes off a section, readers rebuild
+    // the table; an update whose /Prev names that section exactly spares
+    // them, as long as its chain sends them to every object the document
+    // reads, and only there (a section near it that is itself damaged
+    // would send them astray: the update then lists every object). Nearest
+    // first.
+    if (file && !follow(first, nullptr)) {
+        const RepairsHeldOff unrepaired(state.doc);
+        for (int64_t step = 1; step <= sectionSlack && !followable; ++step) {
+            for (const int64_t near : {first - step, first + step}) {
+                // The section's first byte, not white space before it.
+                char c = ' ';
+                if (near < 0 || readSource(ctx, state, headerAt + near, &c, 1) != 1 || isSpace(c))
+                    continue;
+                rows.clear();
+                if (follow(near, &rows)
+                    && !mu::guarded(ctx, [&] {
+                            followable = chainReadsAsTheDocument(ctx, state, rows, headerAt);
+                        }).failed()
+                    && followable)
+                    break;
+                followable = false;
+            }
+        }
+    }
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
     pdf_lexbuf_fin(ctx, &lexbuf.base);
     if (!followable)

@@ -2,6 +2,7 @@
 #include "PdfLostTreeNodes.h"
 #include "PdfDamagedFile.h"
 
+#include <algorithm>
 #include <set>
 
 #include "PdfObjectSalvage.h"
@@ -63,16 +64,43 @@ bool lostOnTheWay(fz_context* ctx, pdf_document* doc, int index)
     return false;
 }
 
+// Whether the ways down from `node` of the pages whose skips there run
+// from `first` to `last` meet a kid that is no dictionary. Each kid is read
+// once for them all: the ways to the pages under a node that take one kid
+// are one run of skips, and the way of the last page of a run reads the
+// most kids (lostOnTheWay one page at a time read a flat tree of n pages
+// n * n / 2 times). Plain C-style.
+bool lostOnTheWays(fz_context* ctx, pdf_obj* node, long long first, long long last, int depth)
+{
+    if (depth >= treeWalkDepth || !pdf_is_dict(ctx, node))
+        return false;
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    // The skips that reach the next kid start at `from`; it starts at `taken`.
+    long long from = first;
+    long long taken = 0;
+    for (int i = 0, n = pdf_array_len(ctx, kids); i < n && from <= last; ++i) {
+        pdf_obj* kid = pdf_array_get(ctx, kids, i);
+        if (!pdf_is_dict(ctx, kid))
+            return true;
+        const bool branch = isPageTreeBranch(ctx, kid);
+        const long long count = branch ? pdf_dict_get_int(ctx, kid, PDF_NAME(Count)) : 1;
+        if (branch) {
+            const long long until = std::min(last, taken + count - 1);
+            if (from <= until && lostOnTheWays(ctx, kid, from - taken, until - taken, depth + 1))
+                return true;
+        }
+        from = std::max(from, taken + count);
+        taken += count;
+    }
+    return false;
+}
+
 // Whether MuPDF's way down the tree to some page meets a kid that is no
 // dictionary: what a lookup of every page would meet. Plain C-style.
 bool lostOnTheWayToAny(fz_context* ctx, pdf_document* doc)
 {
     const int pages = pdf_count_pages(ctx, doc);
-    for (int index = 0; index < pages; ++index) {
-        if (lostOnTheWay(ctx, doc, index))
-            return true;
-    }
-    return false;
+    return pages > 0 && lostOnTheWays(ctx, pageTreeRoot(ctx, doc), 0, pages - 1, 0);
 }
 
 // Reads them, once, whatever it finds.
