@@ -24,8 +24,8 @@ Done and Save (pages), and Edit Text on a page and Save (edittext).
 Each written file is judged from outside, per reader: Poppler (pdftotext,
 its pages matched to page objects through qpdf --show-pages), MuPDF
 (mutool draw -F txt and mutool show's page list) and pdf.js (one Node.js
-process per file, tools/sweep/pdfjs-pages.mjs, with the pdf.js that the
-set-up installs in tools/pdfjs; left out, with a warning, where it is not). A page of the output is
+process per file, tools/pdfjs/page-texts.mjs, the tests' reader, with the
+pdf.js that the set-up installs beside it; left out, with a warning, where it is not). A page of the output is
 the input's page with the same object number; where the output numbers its
 objects anew, the page the program wrote there (its pages in the order it
 showed them, one less after a deletion); where neither can be told, the page
@@ -81,7 +81,7 @@ FLIPS = [1, 2, 4, 8, 16, 32]
 CUTS = [0.5, 0.8, 0.97]
 STEPS = ["stroke", "stroke-middle", "twice", "copy", "pages", "edittext"]
 READERS = ["poppler", "mupdf", "pdfjs"]
-PDFJS_SCRIPT = os.path.join(ROOT, "tools", "sweep", "pdfjs-pages.mjs")
+PDFJS_SCRIPT = os.path.join(ROOT, "tools", "pdfjs", "page-texts.mjs")
 PDFJS_FOLDER = os.path.join(ROOT, "tools", "pdfjs")
 # SaveErrorReason's values, in order.
 REASONS = ["write failed", "permission denied", "document locked", "encode failed", "verification failed",
@@ -237,7 +237,7 @@ def pdfjs_pages(path, timeout):
     """pdf.js's pages: {"objects", "texts", "annotations"} (a page it cannot read has
     object 0, empty text and no annotations; a file it cannot open, no pages), or
     "timeout"; None where pdf.js itself fails (no Node.js, a crash: "error" says)."""
-    rc, out, err = run(["node", PDFJS_SCRIPT, path, PDFJS_FOLDER], timeout)
+    rc, out, err = run(["node", PDFJS_SCRIPT, path], timeout)
     if rc is None:
         return "timeout"
     if rc == 2:
@@ -250,7 +250,7 @@ def pdfjs_pages(path, timeout):
         return {"objects": None, "texts": None, "error": f"exit {rc}: " + text(err).strip()[-300:]}
     return {"objects": [p["object"] if p else 0 for p in pages],
             "texts": [p["text"] if p else "" for p in pages],
-            "annotations": [p["annotations"] if p else [] for p in pages],
+            "annotations": [p["annotationObjects"] if p else [] for p in pages],
             "unread": sum(p is None for p in pages)}
 
 
@@ -262,7 +262,7 @@ def pdfjs_usable():
     sample = next(iter(pdfs_in(probe)), None) if os.path.isdir(probe) else None
     if sample is None:
         return True
-    rc, _, _ = run(["node", PDFJS_SCRIPT, sample, PDFJS_FOLDER], 120)
+    rc, _, _ = run(["node", PDFJS_SCRIPT, sample], 120)
     return rc in (0, 2)
 
 
