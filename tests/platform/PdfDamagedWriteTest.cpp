@@ -142,6 +142,62 @@ QByteArray objectStreamTreeFirstContentsMisplaced()
     return out;
 }
 
+// Pages "One", "Two", "Three"; the second and third page objects sit in
+// object stream 11, whose header names it 10, an object of object stream
+// 12 placed before it. MuPDF opens the file by its table and rebuilds the
+// table only when a lookup first meets that header.
+QByteArray objectStreamHeaderNamesAnotherObject()
+{
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 0 R "
+                            ">> >> /Contents ";
+    const auto packedStream = [](const QList<QPair<int, QByteArray>>& packed) {
+        QByteArray header;
+        QByteArray objects;
+        for (const auto& [num, body] : packed) {
+            header += QByteArray::number(num) + " " + QByteArray::number(objects.size()) + " ";
+            objects += body + "\n";
+        }
+        return rawStream(header + objects, "/Type /ObjStm /N " + QByteArray::number(packed.size()) + " /First "
+                                               + QByteArray::number(header.size()));
+    };
+    QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> offsets(14, 0);
+    const auto object = [&](int num, const QByteArray& body, int named) {
+        offsets[num] = out.size();
+        out += QByteArray::number(named) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>", 1);
+    object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", 2);
+    object(3, page + "6 0 R >>", 3);
+    const char* words[] = {"One", "Two", "Three"};
+    for (int i = 0; i < 3; ++i)
+        object(6 + i, rawStream(QByteArray("BT /F1 24 Tf 50 200 Td (") + words[i] + ") Tj ET"), 6 + i);
+    object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", 9);
+    object(12, packedStream({{10, "<< /D [3 0 R /XYZ 0 400 null] >>"}}), 12);
+    object(11, packedStream({{4, page + "7 0 R >>"}, {5, page + "8 0 R >>"}}), 10); // the damage
+    QByteArray entries;
+    const auto entry = [&entries](int type, quint32 field, quint8 index) {
+        entries += char(type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            entries += char((field >> shift) & 0xff);
+        entries += char(index);
+    };
+    const qsizetype xref = out.size();
+    entry(0, 0, 255);
+    for (int num = 1; num <= 12; ++num) {
+        if (num == 4 || num == 5)
+            entry(2, 11, quint8(num - 4));
+        else if (num == 10)
+            entry(2, 12, 0);
+        else
+            entry(1, quint32(offsets[num]), 0);
+    }
+    entry(1, quint32(xref), 0);
+    out += "13 0 obj\n" + rawStream(entries, "/Type /XRef /Size 14 /W [1 4 1] /Root 1 0 R") + "\nendobj\n";
+    out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 struct DamagedCase {
     const char* name;
     QByteArray bytes;
@@ -176,6 +232,7 @@ QList<DamagedCase> damagedCases()
         {"page type flipped", threePagePdf(PdfDamage::pageTypeFlipped)},
         {"count too large", threePagePdf(PdfDamage::countTooLarge)},
         {"cut at last page", threePagePdf(PdfDamage::cutAtLastPage)},
+        {"an object stream whose header names another object", objectStreamHeaderNamesAnotherObject()},
     };
 }
 
@@ -614,22 +671,35 @@ TEST(PdfDamagedWrite, WrittenTreesListEveryPageOnce)
     EXPECT_FALSE(saved.page(0) == saved.page(1));
 }
 
-// Which pages cannot be read is one answer, asked as often as one likes:
-// under a /Count larger than its tree MuPDF's map of the tree left the
-// places past the tree as the memory held them, and lookups there found
-// any object, another one each time.
+// Which pages cannot be read is one answer, asked as often as one likes,
+// the first time too: under a /Count larger than its tree MuPDF's map of
+// the tree left the places past the tree as the memory held them, and
+// lookups there found any object, another one each time; a first reading
+// of the pages that makes MuPDF rebuild its table half-way found pages
+// lost that every later one reads.
 TEST(PdfDamagedWrite, UnreadablePagesAreTheSameEveryTime)
 {
-    PdfResult<PdfDocument> opened = PdfDocument::openData(fixture("count-10-over-one-page-objstm.pdf"));
-    ASSERT_TRUE(opened.ok());
-    const PdfDocument doc = opened.value();
-    ASSERT_EQ(doc.pageCount(), 10);
-    const QList<int> expected{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (int ask = 0; ask < 5; ++ask) {
-        EXPECT_EQ(doc.unreadablePages(), expected) << "asked " << ask + 1;
-        const QList<PdfPage> pages = doc.pages();
-        for (int i = 1; i < pages.size(); ++i)
-            EXPECT_TRUE(pages[i].isNull()) << "page " << i + 1 << ", asked " << ask + 1;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int pages;
+        QList<int> unreadable;
+    } cases[] = {
+        {"a /Count over one page", fixture("count-10-over-one-page-objstm.pdf"), 10, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"an object stream whose header names another object", objectStreamHeaderNamesAnotherObject(), 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
+        ASSERT_TRUE(opened.ok());
+        const PdfDocument doc = opened.value();
+        ASSERT_EQ(doc.pageCount(), c.pages);
+        for (int ask = 0; ask < 5; ++ask) {
+            EXPECT_EQ(doc.unreadablePages(), c.unreadable) << "asked " << ask + 1;
+            const QList<PdfPage> pages = doc.pages();
+            for (int i = 0; i < pages.size(); ++i)
+                EXPECT_EQ(pages[i].isNull(), c.unreadable.contains(i)) << "page " << i + 1 << ", asked " << ask + 1;
+        }
     }
 }
 

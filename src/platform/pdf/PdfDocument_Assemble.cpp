@@ -35,10 +35,20 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
 
 QList<int> PdfDocument::unreadablePages() const
 {
-    const detail::PdfDocumentCall call(d);
-    if (!call)
-        return {};
-    return detail::unreadablePages(mu::context(), d->doc);
+    // Reading the pages can meet an object that does not parse, and MuPDF
+    // then rebuilds its table; the next call completes it (PdfDocumentCall)
+    // and may read pages this read could not. They are read once more over
+    // the completed table, so that the answer is the one every later call
+    // gives.
+    for (int read = 0;; ++read) {
+        const detail::PdfDocumentCall call(d);
+        if (!call)
+            return {};
+        const bool repaired = d->doc->repair_attempted;
+        QList<int> unreadable = detail::unreadablePages(mu::context(), d->doc);
+        if (read > 0 || unreadable.isEmpty() || repaired || !d->doc->repair_attempted)
+            return unreadable;
+    }
 }
 
 bool PdfDocument::isReadablePage(int index) const
