@@ -90,6 +90,15 @@ QByteArray pageInObjectStreamPastABadDistance()
         {3});
 }
 
+// One row of a cross-reference stream whose /W is [1 4 1].
+void xrefRow(QByteArray& rows, int type, quint32 field, quint8 index)
+{
+    rows += char(type);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        rows += char((field >> shift) & 0xff);
+    rows += char(index);
+}
+
 // Pages "One", "Two", "Three" whose tree and page objects sit in an object
 // stream; the table sends the first page's contents to the second's
 // object. MuPDF opens it as it stands and rebuilds its table by scanning
@@ -122,12 +131,7 @@ QByteArray objectStreamTreeFirstContentsMisplaced()
     object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     object(10, rawStream(header + objects, "/Type /ObjStm /N 4 /First " + QByteArray::number(header.size())));
     QByteArray entries;
-    const auto entry = [&entries](int type, quint32 field, quint8 index) {
-        entries += char(type);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            entries += char((field >> shift) & 0xff);
-        entries += char(index);
-    };
+    const auto entry = [&entries](int type, quint32 field, quint8 index) { xrefRow(entries, type, field, index); };
     const qsizetype xref = out.size();
     entry(0, 0, 255);
     entry(1, quint32(offsets[1]), 0);
@@ -176,12 +180,7 @@ QByteArray objectStreamHeaderNamesAnotherObject()
     object(12, packedStream({{10, "<< /D [3 0 R /XYZ 0 400 null] >>"}}), 12);
     object(11, packedStream({{4, page + "7 0 R >>"}, {5, page + "8 0 R >>"}}), 10); // the damage
     QByteArray entries;
-    const auto entry = [&entries](int type, quint32 field, quint8 index) {
-        entries += char(type);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            entries += char((field >> shift) & 0xff);
-        entries += char(index);
-    };
+    const auto entry = [&entries](int type, quint32 field, quint8 index) { xrefRow(entries, type, field, index); };
     const qsizetype xref = out.size();
     entry(0, 0, 255);
     for (int num = 1; num <= 12; ++num) {
