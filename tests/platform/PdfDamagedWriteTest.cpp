@@ -674,8 +674,8 @@ TEST(PdfDamagedWrite, WrittenTreesListEveryPageOnce)
 // the first time too: under a /Count larger than its tree MuPDF's map of
 // the tree left the places past the tree as the memory held them, and
 // lookups there found any object, another one each time; a first reading
-// of the pages that makes MuPDF rebuild its table half-way found pages
-// lost that every later one reads.
+// of the pages, or of one page, that makes MuPDF rebuild its table
+// half-way found pages lost that every later one reads.
 TEST(PdfDamagedWrite, UnreadablePagesAreTheSameEveryTime)
 {
     const struct {
@@ -689,6 +689,13 @@ TEST(PdfDamagedWrite, UnreadablePagesAreTheSameEveryTime)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A page asked alone, first of all, as the check of a written file
+        // asks the pages a save changed.
+        for (int i = 0; i < c.pages; ++i) {
+            PdfResult<PdfDocument> fresh = PdfDocument::openData(c.bytes);
+            ASSERT_TRUE(fresh.ok());
+            EXPECT_EQ(fresh.value().isReadablePage(i), !c.unreadable.contains(i)) << "page " << i + 1 << " asked first";
+        }
         PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
         ASSERT_TRUE(opened.ok());
         const PdfDocument doc = opened.value();

@@ -53,16 +53,23 @@ QList<int> PdfDocument::unreadablePages() const
 
 bool PdfDocument::isReadablePage(int index) const
 {
-    const detail::PdfDocumentCall call(d);
-    if (!call || index < 0)
-        return false;
-    fz_context* ctx = mu::context();
-    bool readable = false;
-    const mu::Caught caught = mu::guarded(ctx, [&] {
-        readable = index < pdf_count_pages(ctx, d->doc)
-                   && detail::isPageDict(ctx, detail::lookupPageObject(ctx, d->doc, index));
-    });
-    return !caught.failed() && readable;
+    // As unreadablePages: a page this read could not reach because MuPDF
+    // began rebuilding its table while reading it is asked again once.
+    for (int read = 0;; ++read) {
+        const detail::PdfDocumentCall call(d);
+        if (!call || index < 0)
+            return false;
+        fz_context* ctx = mu::context();
+        const bool repaired = d->doc->repair_attempted;
+        bool readable = false;
+        const mu::Caught caught = mu::guarded(ctx, [&] {
+            readable = index < pdf_count_pages(ctx, d->doc)
+                       && detail::isPageDict(ctx, detail::lookupPageObject(ctx, d->doc, index));
+        });
+        readable = !caught.failed() && readable;
+        if (read > 0 || readable || repaired || !d->doc->repair_attempted)
+            return readable;
+    }
 }
 
 PdfResult<PdfDocument> PdfDocument::withPages(const QList<int>& order) const
