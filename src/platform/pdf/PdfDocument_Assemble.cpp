@@ -9,6 +9,30 @@
 
 namespace davu {
 
+namespace {
+
+// Reading pages can meet an object that does not parse, and MuPDF then
+// rebuilds its table in the middle of the read; the next call completes it
+// (PdfDocumentCall) and may read what this read could not. An answer that
+// finds something missing while such a rebuild began is asked once more,
+// over the completed table, so that it is the one every later call gives.
+// A null or locked document answers T{}.
+template <typename T, typename Read, typename Missing>
+T askedOverCompletedTable(const std::shared_ptr<PdfDocumentState>& d, Read read, Missing missing)
+{
+    for (int asked = 0;; ++asked) {
+        const detail::PdfDocumentCall call(d);
+        if (!call)
+            return T{};
+        const bool repaired = d->doc->repair_attempted;
+        T answer = read(mu::context());
+        if (asked > 0 || !missing(answer) || repaired || !d->doc->repair_attempted)
+            return answer;
+    }
+}
+
+} // namespace
+
 PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& documents, const QList<PdfPagePick>& order,
                                                    bool carryCatalog, const detail::PdfPageScan* scan)
 {
@@ -35,41 +59,26 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
 
 QList<int> PdfDocument::unreadablePages() const
 {
-    // Reading the pages can meet an object that does not parse, and MuPDF
-    // then rebuilds its table; the next call completes it (PdfDocumentCall)
-    // and may read pages this read could not. They are read once more over
-    // the completed table, so that the answer is the one every later call
-    // gives.
-    for (int read = 0;; ++read) {
-        const detail::PdfDocumentCall call(d);
-        if (!call)
-            return {};
-        const bool repaired = d->doc->repair_attempted;
-        QList<int> unreadable = detail::unreadablePages(mu::context(), d->doc);
-        if (read > 0 || unreadable.isEmpty() || repaired || !d->doc->repair_attempted)
-            return unreadable;
-    }
+    return askedOverCompletedTable<QList<int>>(
+        d, [&](fz_context* ctx) { return detail::unreadablePages(ctx, d->doc); },
+        [](const QList<int>& unreadable) { return !unreadable.isEmpty(); });
 }
 
 bool PdfDocument::isReadablePage(int index) const
 {
-    // As unreadablePages: a page this read could not reach because MuPDF
-    // began rebuilding its table while reading it is asked again once.
-    for (int read = 0;; ++read) {
-        const detail::PdfDocumentCall call(d);
-        if (!call || index < 0)
-            return false;
-        fz_context* ctx = mu::context();
-        const bool repaired = d->doc->repair_attempted;
-        bool readable = false;
-        const mu::Caught caught = mu::guarded(ctx, [&] {
-            readable = index < pdf_count_pages(ctx, d->doc)
-                       && detail::isPageDict(ctx, detail::lookupPageObject(ctx, d->doc, index));
-        });
-        readable = !caught.failed() && readable;
-        if (read > 0 || readable || repaired || !d->doc->repair_attempted)
-            return readable;
-    }
+    if (index < 0)
+        return false;
+    return askedOverCompletedTable<bool>(
+        d,
+        [&](fz_context* ctx) {
+            bool readable = false;
+            const mu::Caught caught = mu::guarded(ctx, [&] {
+                readable = index < pdf_count_pages(ctx, d->doc)
+                           && detail::isPageDict(ctx, detail::lookupPageObject(ctx, d->doc, index));
+            });
+            return !caught.failed() && readable;
+        },
+        [](bool readable) { return !readable; });
 }
 
 PdfResult<PdfDocument> PdfDocument::withPages(const QList<int>& order) const
