@@ -338,40 +338,21 @@ namespace {
 
 // Puts in `rows` the rows of the table MuPDF wrote at `at` of `back`.
 // Plain C-style: `rows` is the caller's, whom an error longjmps to.
-void readWrittenRows(fz_context* ctx, fz_stream* back, int64_t at, std::map<int, Row>* rows)
+void readWrittenRows(fz_context* ctx, pdf_document* doc, fz_stream* back, int64_t at, SectionRows* rows)
 {
-    pdf_lexbuf buf;
-    pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
     fz_try(ctx)
     {
-        fz_seek(ctx, back, at, SEEK_SET);
-        if (pdf_lex(ctx, back, &buf) != PDF_TOK_XREF)
+        int64_t prev = -1;
+        bool stream = false;
+        readSection(ctx, doc, back, &lexbuf.base, at, &prev, &stream, rows);
+        if (stream)
             fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table is not where it was written");
-        for (pdf_token tok = pdf_lex(ctx, back, &buf); tok != PDF_TOK_TRAILER; tok = pdf_lex(ctx, back, &buf)) {
-            if (tok != PDF_TOK_INT)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table does not parse");
-            const int start = int(buf.i);
-            if (pdf_lex(ctx, back, &buf) != PDF_TOK_INT)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table does not parse");
-            const int count = int(buf.i);
-            for (int num = start; num < start + count; ++num) {
-                Row row;
-                if (pdf_lex(ctx, back, &buf) != PDF_TOK_INT)
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table does not parse");
-                row.field2 = buf.i;
-                if (pdf_lex(ctx, back, &buf) != PDF_TOK_INT)
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table does not parse");
-                row.field3 = buf.i;
-                if (pdf_lex(ctx, back, &buf) != PDF_TOK_KEYWORD)
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table does not parse");
-                row.type = buf.scratch[0] == 'n' ? 1 : 0;
-                (*rows)[num] = row;
-            }
-        }
     }
     fz_always(ctx)
     {
-        pdf_lexbuf_fin(ctx, &buf);
+        pdf_lexbuf_fin(ctx, &lexbuf.base);
     }
     fz_catch(ctx)
     {
@@ -761,17 +742,18 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
     fz_stream* back = nullptr;
     // Out here, and made out of MuPDF's reach: its errors longjmp out of the
     // bodies, past any destructor there.
-    std::map<int, Row> written;
+    SectionRows writtenRows;
     std::vector<Row> rows;
     QByteArray trailer;
     mu::Caught caught = mu::guarded(ctx, [&] {
         back = fz_stream_from_output(ctx, update);
-        readWrittenRows(ctx, back, headerAt + sectionAt, &written);
+        readWrittenRows(ctx, doc, back, headerAt + sectionAt, &writtenRows);
         appendTrailerEntries(ctx, doc, &trailer);
     });
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, back); });
     if (caught.failed())
         return caught;
+    const std::map<int, Row> written(writtenRows.begin(), writtenRows.end());
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
     rows = fileRows(ctx, state, headerAt, written, count);
