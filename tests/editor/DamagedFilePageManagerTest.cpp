@@ -315,44 +315,88 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
     }
 }
 
-// A tree that loops (a /Kids entry names an ancestor) holds three pages for
-// Poppler and qpdf. A page added there is either written, every reader then
-// counting four, or Done says it was not: the sheet stays open, the document
-// keeps its three pages with nothing to save, and the file stays as it was.
+// A tree that loops (a /Kids entry names an ancestor, or the node itself)
+// holds three pages for Poppler and qpdf. A blank page added there, with
+// the editor showing the last page, is either written where the sheet
+// showed it, every reader then counting four, or Done says it was not: the
+// sheet stays open, the document keeps its three pages with nothing to
+// save, and the file stays as it was.
 TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasNot)
 {
     DAVU_REQUIRE_TOOLS("pdfinfo", "mutool", "qpdf");
+    // Object 2 is the root; 3 and 4 are nodes below it; the pages are 5, 6
+    // and 7 ("Potato", "Salad", "Radish").
+    const auto node = [](int parent, const QByteArray& kids, int count) {
+        return "<< /Type /Pages " + (parent ? "/Parent " + QByteArray::number(parent) + " 0 R " : QByteArray())
+            + "/Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>";
+    };
+    const QByteArray unused = "null";
     const struct {
         const char* name;
-        const char* kids; // of the node under the root, which names the root among them
-        bool repaired;    // offsets shifted: MuPDF repairs the file, and a save appends to it
-        QString refused;  // what Done says, where it does not write the page
+        QByteArray root, a, b; // objects 2, 3 and 4
+        int parents[3];        // of the pages
+        bool repaired;         // offsets shifted: MuPDF repairs the file, and a save appends to it
+        int at;                // where the blank page goes
+        QString refused;       // what Done says, where it does not write the page
     } cases[] = {
         // The loop after the pages: MuPDF reads the three of them.
-        {"the loop last", "4 0 R 5 0 R 6 0 R 2 0 R", false, {}},
-        {"the loop last, repaired", "4 0 R 5 0 R 6 0 R 2 0 R", true, {}},
+        {"the loop last", node(0, "3 0 R", 3), node(2, "5 0 R 6 0 R 7 0 R 2 0 R", 3), unused, {3, 3, 3}, false, 3,
+         {}},
+        {"the loop last, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 6 0 R 7 0 R 2 0 R", 3), unused, {3, 3, 3},
+         true, 3, {}},
         // MuPDF reads nothing after the loop: the new page would go there.
-        {"the loop between pages", "4 0 R 2 0 R 5 0 R 6 0 R", false,
-         Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({1, 2}))},
-        {"the loop between pages, repaired", "4 0 R 2 0 R 5 0 R 6 0 R", true,
-         Strings::pageManagerNotArrangedGeneral()},
+        {"the loop between pages", node(0, "3 0 R", 3), node(2, "5 0 R 2 0 R 6 0 R 7 0 R", 3), unused, {3, 3, 3},
+         false, 3, Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({1, 2}))},
+        {"the loop between pages, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 2 0 R 6 0 R 7 0 R", 3), unused,
+         {3, 3, 3}, true, 3, Strings::pageManagerNotArrangedGeneral()},
+        // A node below the root names the root; the last page hangs from the root.
+        {"a nested node names the root", node(0, "3 0 R 7 0 R", 3), node(2, "5 0 R 6 0 R 2 0 R", 2), unused,
+         {3, 3, 2}, false, 1, {}},
+        {"a nested node names the root, repaired", node(0, "3 0 R 7 0 R", 3), node(2, "5 0 R 6 0 R 2 0 R", 2),
+         unused, {3, 3, 2}, true, 0, {}},
+        // The same with that node's /Count too small: MuPDF, led by the counts,
+        // cannot read one page.
+        {"a nested node names the root, its count wrong", node(0, "3 0 R 7 0 R", 3),
+         node(2, "5 0 R 6 0 R 2 0 R", 1), unused, {3, 3, 2}, false, 3,
+         Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({2}))},
+        {"a nested node names the root, its count wrong, repaired", node(0, "3 0 R 7 0 R", 3),
+         node(2, "5 0 R 6 0 R 2 0 R", 1), unused, {3, 3, 2}, true, 0, {}},
+        {"a nested node names the root, its count wrong, repaired, added last", node(0, "3 0 R 7 0 R", 3),
+         node(2, "5 0 R 6 0 R 2 0 R", 1), unused, {3, 3, 2}, true, 3, Strings::pageManagerNotArrangedGeneral()},
+        // A node names itself, after its pages and between them.
+        {"a node names itself", node(0, "3 0 R", 3), node(2, "5 0 R 6 0 R 7 0 R 3 0 R", 3), unused, {3, 3, 3},
+         false, 0, {}},
+        {"a node names itself between pages", node(0, "3 0 R", 3), node(2, "5 0 R 3 0 R 6 0 R 7 0 R", 3), unused,
+         {3, 3, 3}, false, 1, Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({2, 3}))},
+        {"a node names itself between pages, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 3 0 R 6 0 R 7 0 R", 3),
+         unused, {3, 3, 3}, true, 1, {}},
+        // A node two levels down names its grandparent, the root.
+        {"a node names its grandparent", node(0, "3 0 R", 3), node(2, "5 0 R 4 0 R", 3),
+         node(3, "6 0 R 7 0 R 2 0 R", 2), {3, 4, 4}, false, 3, {}},
+        {"a node names its grandparent, repaired", node(0, "3 0 R", 3), node(2, "4 0 R 7 0 R", 3),
+         node(3, "5 0 R 6 0 R 2 0 R", 2), {4, 4, 3}, true, 1, {}},
+        // The root names itself.
+        {"the root names itself, repaired", node(0, "5 0 R 6 0 R 7 0 R 2 0 R", 3), unused, unused, {2, 2, 2}, true,
+         1, {}},
     };
-    for (const auto& c : cases) {
+    // One row at a time: a row that stops early leaves the others to run.
+    const auto check = [&](const auto& c) {
         SCOPED_TRACE(c.name);
-        const auto page = [](int n) {
-            return "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] /Contents " + QByteArray::number(n + 6)
-                + " 0 R /Resources << /Font << /F1 10 0 R >> >> >>";
+        const auto page = [](int n, int parent) {
+            return "<< /Type /Page /Parent " + QByteArray::number(parent) + " 0 R /MediaBox [0 0 300 400] /Contents "
+                + QByteArray::number(n + 7) + " 0 R /Resources << /Font << /F1 11 0 R >> >> >>";
         };
         const auto text = [](const char* says) {
             return test::rawStream(QByteArray("BT /F1 24 Tf 40 300 Td (") + says + ") Tj ET");
         };
         QByteArray looping = test::rawObjectsPdf({
             "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R] /Count 3 >>",
-            "<< /Type /Pages /Parent 2 0 R /Kids [" + QByteArray(c.kids) + "] /Count 3 >>",
-            page(1),
-            page(2),
-            page(3),
+            c.root,
+            c.a,
+            c.b,
+            page(1, c.parents[0]),
+            page(2, c.parents[1]),
+            page(3, c.parents[2]),
             text("Potato"),
             text("Salad"),
             text("Radish"),
@@ -375,6 +419,10 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
         pieces.open(path);
         const PdfDocument document = pieces.session.pdfDocument;
         ASSERT_EQ(document.pageCount(), 3);
+        // Its saves append to the file, and the sheet changes the file's own tree.
+        if (c.repaired)
+            EXPECT_TRUE(document.isDamaged());
+        pieces.pageView.navigator().goToPage(2);
         QWidget host;
         EditorSidePanels panels(new QWidget);
         EditorPagesController pages(pieces.session, &pieces.pageView, &panels, &host);
@@ -390,6 +438,7 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
         sheet->quiet = true;
         sheet->addBlankPage();
         ASSERT_EQ(sheet->model().items().size(), 4);
+        sheet->model().moveItems({3}, c.at);
         sheet->applyAndClose();
 
         if (c.refused.isEmpty()) {
@@ -398,11 +447,14 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
             EXPECT_EQ(pieces.session.pdfDocument.pageCount(), 4);
             const SaveStatus saved = pieces.save.saveCommand();
             ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+            EXPECT_NE(test::fileBytes(path), looping);
             EXPECT_EQ(countedBy(path), (Counted{4, 4, 4}));
+            QStringList expected = {QStringLiteral("Potato"), QStringLiteral("Salad"), QStringLiteral("Radish")};
+            expected.insert(c.at, QString());
             const QStringList texts = test::popplerPageTexts(path, 4);
             ASSERT_EQ(texts.size(), 4);
-            EXPECT_TRUE(texts[2].contains(QStringLiteral("Radish")));
-            EXPECT_TRUE(texts[3].trimmed().isEmpty()) << texts[3].toStdString();
+            for (int p = 0; p < 4; ++p)
+                EXPECT_EQ(texts[p].trimmed(), expected[p]) << "page " << p + 1;
         } else {
             EXPECT_EQ(sheet->lastMessage(), c.refused);
             EXPECT_NE(sheet->result(), QDialog::Accepted);
@@ -415,5 +467,7 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
             EXPECT_EQ(pieces.session.pdfDocument.pageCount(), 3);
             EXPECT_EQ(test::fileBytes(path), looping);
         }
-    }
+    };
+    for (const auto& c : cases)
+        check(c);
 }
