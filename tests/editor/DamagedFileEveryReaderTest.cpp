@@ -83,10 +83,10 @@ const FileCase everyFile[] = {
     // following it would read page 1's contents as another object.
     {"damaged/startxref-a-few-bytes-before-a-table-with-a-wrong-row.pdf", Chain::broken},
     // Pages 1 and 2 in an object stream whose last object lies past a
-    // flipped bit in its Flate data. pdf.js parses every object of the
-    // stream on each fetch and fails at that one; it reads page 2 only from
-    // what its failed fetch of page 1 kept. Page 1 changed and appended, the
-    // update carries page 2 too.
+    // flipped bit in its Flate data (MuPDF reads none of the stream).
+    // pdf.js parses every object of the stream on each fetch and fails at
+    // that one; it reads page 2 only from what its failed fetch of page 1
+    // kept. Page 1 changed and appended, the update carries page 2 too.
     {"damaged/pages-in-object-stream-last-object-past-flate-damage.pdf", Chain::followed, 0},
 };
 

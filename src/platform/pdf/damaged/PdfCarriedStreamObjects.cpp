@@ -30,9 +30,12 @@ const pdf_xref_entry* fileEntry(pdf_document* doc, int num)
     return nullptr;
 }
 
-// Whether object stream `stream`'s data is Flate alone and does not
-// inflate to its end. Plain C-style.
-bool dataDamaged(fz_context* ctx, pdf_document* doc, int stream)
+// The leading part of object stream `stream`'s data that zlib inflates
+// before its first error, where that data is Flate alone and does not
+// inflate to its end; empty for one that inflates whole. (MuPDF's own
+// reading keeps only whole pieces of 4096 bytes before an error; pdf.js
+// reads on past it.) Plain C-style.
+QByteArray readablePart(fz_context* ctx, pdf_document* doc, int stream)
 {
     pdf_obj* dict = pdf_load_object(ctx, doc, stream);
     pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
@@ -42,34 +45,34 @@ bool dataDamaged(fz_context* ctx, pdf_document* doc, int stream)
         pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode)) && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms));
     pdf_drop_obj(ctx, dict);
     if (!flate)
-        return false;
+        return {};
     fz_buffer* raw = loadRawStream(ctx, doc, stream);
     unsigned char* data = nullptr;
     const size_t size = fz_buffer_storage(ctx, raw, &data);
     const QByteArray stored = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    const auto inflated = Deflate::inflateZlib(stored);
+    const auto whole = Deflate::inflateZlib(stored);
+    QByteArray part;
+    if (!whole.ok() && (whole.error() == DeflateError::CorruptData || whole.error() == DeflateError::TruncatedData))
+        part = Deflate::inflateZlibUntilError(stored);
     fz_drop_buffer(ctx, raw);
-    return !inflated.ok()
-           && (inflated.error() == DeflateError::CorruptData || inflated.error() == DeflateError::TruncatedData);
+    return part;
 }
 
 // Puts into the update each object the header of `stream` lists that
-// parses whole from the part of its data MuPDF inflates, that the file
-// keeps there and the update does not write already, numbering it in
-// `carried`. An object the data ends in may be cut short ("12" of "125")
-// and is left out; so is one that does not parse. Plain C-style.
-void carryFrom(fz_context* ctx, pdf_document* doc, int stream, int fileLength, std::vector<int>& carried,
-               std::vector<std::pair<int64_t, int64_t>>& listed)
+// parses whole from `part` (readablePart), that the file keeps there and
+// the update does not write already, numbering it in `carried`. An object
+// the part ends in may be cut short ("12" of "125") and is left out; so is
+// one that does not parse. Plain C-style.
+void carryFrom(fz_context* ctx, pdf_document* doc, int stream, const QByteArray& part, int fileLength,
+               std::vector<int>& carried, std::vector<std::pair<int64_t, int64_t>>& listed)
 {
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
     pdf_obj* dict = nullptr;
-    fz_stream* decoded = nullptr;
     fz_buffer* bytes = nullptr;
     fz_stream* memory = nullptr;
     pdf_obj* obj = nullptr;
     fz_var(dict);
-    fz_var(decoded);
     fz_var(bytes);
     fz_var(memory);
     fz_var(obj);
@@ -78,10 +81,9 @@ void carryFrom(fz_context* ctx, pdf_document* doc, int stream, int fileLength, s
         dict = pdf_load_object(ctx, doc, stream);
         const int64_t first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
         const int pairs = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
-        decoded = pdf_open_stream_number(ctx, doc, stream);
-        int truncated = 0;
-        bytes = fz_read_best(ctx, decoded, 0, &truncated, 0);
-        const int64_t size = int64_t(fz_buffer_storage(ctx, bytes, nullptr));
+        bytes = fz_new_buffer_from_shared_data(ctx, reinterpret_cast<const unsigned char*>(part.constData()),
+                                               size_t(part.size()));
+        const int64_t size = part.size();
         memory = fz_open_buffer(ctx, bytes);
         for (int i = 0; i < pairs && first >= 0; ++i) {
             if (pdf_lex(ctx, memory, &lexbuf.base) != PDF_TOK_INT)
@@ -124,7 +126,6 @@ void carryFrom(fz_context* ctx, pdf_document* doc, int stream, int fileLength, s
         pdf_drop_obj(ctx, obj);
         fz_drop_stream(ctx, memory);
         fz_drop_buffer(ctx, bytes);
-        fz_drop_stream(ctx, decoded);
         pdf_drop_obj(ctx, dict);
         pdf_lexbuf_fin(ctx, &lexbuf.base);
     }
@@ -159,12 +160,14 @@ PdfCarriedStreamObjects::PdfCarriedStreamObjects(fz_context* ctx, pdf_document* 
     // Out here: MuPDF's errors longjmp out of the bodies, past any
     // destructor there.
     std::vector<std::pair<int64_t, int64_t>> listed;
+    QByteArray part;
     for (int stream : streams) {
         listed.clear();
-        mu::guarded(ctx, [&] {
-            if (stream > 0 && stream < fileLength && dataDamaged(ctx, doc, stream))
-                carryFrom(ctx, doc, stream, fileLength, m_carried, listed);
-        });
+        part.clear();
+        if (stream <= 0 || stream >= fileLength
+            || mu::guarded(ctx, [&] { part = readablePart(ctx, doc, stream); }).failed() || part.isEmpty())
+            continue;
+        mu::guarded(ctx, [&] { carryFrom(ctx, doc, stream, part, fileLength, m_carried, listed); });
     }
 }
 

@@ -11,9 +11,10 @@
 // that rewrites the object of that first fetch (a page the user marked)
 // leaves the next fetch to fail, and the page it wanted is lost. So while
 // the update is written, the stream's other objects that parse whole from
-// the part of its data MuPDF inflates are changes of the document, written
-// as plain objects the update's section names; the rest stay as the file
-// holds them. Object streams whose data inflates whole are left alone.
+// the leading part of its data that inflates before zlib's first error
+// (which every reader reads alike) are changes of the document, written as
+// plain objects the update's section names; the rest stay as the file holds
+// them. Object streams whose data inflates whole are left alone.
 
 #include <vector>
 
