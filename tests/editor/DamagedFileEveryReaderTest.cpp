@@ -41,6 +41,7 @@ enum class Chain {
 struct FileCase {
     const char* file; // under tests/platform
     Chain chain;
+    int page = -1; // the page changed; -1: the readable page nearest the middle
 };
 
 struct ReaderCase {
@@ -81,6 +82,12 @@ const FileCase everyFile[] = {
     // The same table with one row naming another object's place: readers
     // following it would read page 1's contents as another object.
     {"damaged/startxref-a-few-bytes-before-a-table-with-a-wrong-row.pdf", Chain::broken},
+    // Pages 1 and 2 in an object stream whose last object lies past a
+    // flipped bit in its Flate data (MuPDF reads none of the stream).
+    // pdf.js parses every object of the stream on each fetch and fails at
+    // that one; it reads page 2 only from what its failed fetch of page 1
+    // kept. Page 1 changed and appended, the update carries page 2 too.
+    {"damaged/pages-in-object-stream-last-object-past-flate-damage.pdf", Chain::followed, 0},
 };
 
 std::vector<ReaderCase> everyCase()
@@ -220,8 +227,9 @@ TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
     const PdfDocument document = run.session.pdfDocument;
     ASSERT_TRUE(document.isDamaged());
     ASSERT_EQ(document.pageCount(), counted.poppler);
-    const int page = pageToChange(document);
+    const int page = c.input.page >= 0 ? c.input.page : pageToChange(document);
     ASSERT_GE(page, 0);
+    ASSERT_TRUE(document.isReadablePage(page));
 
     QString written = path;
     InkAnnotation stroke = test::inkStroke(page);

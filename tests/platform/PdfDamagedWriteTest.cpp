@@ -226,6 +226,8 @@ QList<DamagedCase> damagedCases()
         {"a node holding more kids than its /Count", kidsBeyondCount()},
         {"one page listed twice", pageListedTwice()},
         {"a page in an object stream MuPDF's inflate stops in", pageInObjectStreamPastABadDistance()},
+        {"pages in an object stream, its last object past a flipped bit",
+         fixture("pages-in-object-stream-last-object-past-flate-damage.pdf")},
         {"page object line flipped", threePagePdf(PdfDamage::pageObjLineFlipped)},
         {"kids entry flipped", threePagePdf(PdfDamage::kidsEntryFlipped)},
         {"page type flipped", threePagePdf(PdfDamage::pageTypeFlipped)},

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -85,6 +87,26 @@ QList<SalvageCase> salvageCases()
          {"6 0 obj", "8 0 obj", "9 0 obj"},
          {"Res91rces", "Tzpe"}},
     };
+}
+
+// Whether two readers' texts are of one page: most of their words (of
+// three letters or more) are shared. They lay lines out apart and spell
+// ligatures otherwise.
+bool sameWords(const QString& a, const QString& b)
+{
+    static const QRegularExpression apart(QStringLiteral("[^A-Za-z0-9]+"));
+    const auto words = [](const QString& text) {
+        QSet<QString> found;
+        for (const QString& word : text.split(apart, Qt::SkipEmptyParts)) {
+            if (word.size() > 2)
+                found.insert(word);
+        }
+        return found;
+    };
+    const QSet<QString> wordsA = words(a);
+    const QSet<QString> wordsB = words(b);
+    const qsizetype shared = QSet<QString>(wordsA).intersect(wordsB).size();
+    return shared > 0 && shared * 10 >= 8 * std::max(wordsA.size(), wordsB.size());
 }
 
 // Every key of the page tree's nodes and of its pages the document reads.
@@ -201,7 +223,12 @@ TEST(PdfSalvagedPages, AStrokeSavedLeavesEveryOtherPageAsTheFileHoldsIt)
             if (i == stroked)
                 continue;
             EXPECT_EQ(popplerAfter.value(i), popplerBefore.value(i)) << "Poppler, page " << i + 1;
-            EXPECT_EQ(mutoolAfter.value(i), mutoolBefore.value(i)) << "mutool, page " << i + 1;
+            // Where MuPDF read nothing of a page (its object in the damaged
+            // object stream, which the update now carries), as Poppler reads it.
+            const bool read = mutoolAfter.value(i) == mutoolBefore.value(i)
+                              || (mutoolBefore.value(i).isEmpty()
+                                  && sameWords(mutoolAfter.value(i), popplerBefore.value(i)));
+            EXPECT_TRUE(read) << "mutool, page " << i + 1 << ": " << mutoolAfter.value(i).left(80).toStdString();
         }
         PdfResult<PdfDocument> again = PdfDocument::openFile(saved);
         ASSERT_TRUE(again.ok());

@@ -1,4 +1,5 @@
 #include "platform/core/Deflate.h"
+#include "support/DamagedPdf.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -117,6 +118,33 @@ TEST(DeflateTest, CorruptTruncatedAndOversizedDataGiveErrors)
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), c.error);
     }
+}
+
+// Damaged zlib data reads up to where zlib first fails, and no further:
+// the part every reader of it reads alike. Data that does not start as
+// zlib data reads as nothing.
+TEST(DeflateTest, DamagedDataReadsUpToItsFirstError)
+{
+    const QByteArray text = sampleText();
+    const QByteArray whole = zlibWrap(Deflate::deflateRaw(text).value(), text);
+    const struct {
+        const char* label;
+        QByteArray data;
+        QByteArray read;
+    } cases[] = {
+        {"whole", whole, text},
+        {"a copy from before the output", test::flateStoppingAfter("kept text", "past the damage"), "kept text"},
+        {"no zlib header", QByteArray("\x78\x9d", 2) + whole.mid(2), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Deflate::inflateZlibUntilError(c.data), c.read);
+    }
+    // Cut short: what came out before the end, and at most the cap.
+    const QByteArray cut = Deflate::inflateZlibUntilError(whole.left(whole.size() / 2));
+    EXPECT_FALSE(cut.isEmpty());
+    EXPECT_TRUE(text.startsWith(cut));
+    EXPECT_EQ(Deflate::inflateZlibUntilError(whole, 100), text.left(100));
 }
 
 } // namespace

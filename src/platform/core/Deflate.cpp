@@ -146,6 +146,14 @@ Result<QByteArray, DeflateError> Deflate::inflateZlib(const QByteArray& input, q
     return inflateRaw(input.mid(2), outputCap);
 }
 
+QByteArray Deflate::inflateZlibUntilError(const QByteArray& input, qsizetype outputCap)
+{
+    QByteArray out;
+    if (hasZlibHeader(input))
+        inflateInto(input.mid(2), std::max<qsizetype>(outputCap, 0), Window::none, out);
+    return out;
+}
+
 QByteArray Deflate::inflateDamaged(const QByteArray& input, qsizetype outputCap)
 {
     const bool header = hasZlibHeader(input);

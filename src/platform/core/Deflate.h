@@ -34,6 +34,11 @@ public:
     static Result<QByteArray, DeflateError> inflateZlib(const QByteArray& input,
                                                         qsizetype outputCap = defaultOutputCap);
 
+    // As much of damaged zlib-format data as zlib reads before its first
+    // error (or the end of the input), at most outputCap bytes: the part
+    // every reader of it reads alike. Empty without a valid header.
+    static QByteArray inflateZlibUntilError(const QByteArray& input, qsizetype outputCap = defaultOutputCap);
+
     // As much of damaged zlib-format (or, without a valid header, raw)
     // data as can be read, as lenient readers take it: a distance reaching
     // before the start of the output reads zeros (a flipped bit in one

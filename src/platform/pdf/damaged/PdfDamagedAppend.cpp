@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "PdfCarriedStreamObjects.h"
 #include "PdfFileSections.h"
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
@@ -333,6 +334,11 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
         // (the two "R"s, the copies) stays too.
         if (closing || repaired || copies)
             fields.keepFollowing();
+        // The other readable objects of a damaged object stream one of
+        // whose objects the update rewrites, as plain objects beside it
+        // (PdfCarriedStreamObjects.h); not among the copies, which hold
+        // changes only.
+        const PdfCarriedStreamObjects carried(ctx, doc, fileTableLength(doc));
         if (!caught.failed())
             caught = writeIncremental(ctx, state, update, previous, &sectionAt);
         fields.restoreTruncate();

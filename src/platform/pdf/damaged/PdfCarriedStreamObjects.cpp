@@ -1,0 +1,189 @@
+// The other objects of a damaged object stream, carried in an update
+// (PdfCarriedStreamObjects.h).
+#include "PdfCarriedStreamObjects.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "platform/core/Deflate.h"
+#include "platform/pdf/PdfStreamBytes.h"
+#include "platform/pdf/PdfWriteMending.h"
+
+namespace davu::detail {
+
+namespace {
+
+// The entry of object `num` in the file's own sections, as the document
+// reads the file: not the update's.
+const pdf_xref_entry* fileEntry(pdf_document* doc, int num)
+{
+    for (int i = doc->num_incremental_sections; i < doc->num_xref_sections; ++i) {
+        const pdf_xref* xref = &doc->xref_sections[i];
+        if (num < 0 || num >= xref->num_objects)
+            continue;
+        for (const pdf_xref_subsec* sub = xref->subsec; sub; sub = sub->next) {
+            if (num >= sub->start && num < sub->start + sub->len && sub->table[num - sub->start].type)
+                return &sub->table[num - sub->start];
+        }
+    }
+    return nullptr;
+}
+
+// The leading part of object stream `stream`'s data that zlib inflates
+// before its first error, where that data is Flate alone and does not
+// inflate to its end; empty for one that inflates whole. (MuPDF's own
+// reading keeps only whole pieces of 4096 bytes before an error; pdf.js
+// reads on past it.) Plain C-style.
+QByteArray readablePart(fz_context* ctx, pdf_document* doc, int stream)
+{
+    pdf_obj* dict = pdf_load_object(ctx, doc, stream);
+    pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+    if (pdf_is_array(ctx, filter) && pdf_array_len(ctx, filter) == 1)
+        filter = pdf_array_get(ctx, filter, 0);
+    const bool flate =
+        pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode)) && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms));
+    pdf_drop_obj(ctx, dict);
+    if (!flate)
+        return {};
+    fz_buffer* raw = loadRawStream(ctx, doc, stream);
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, raw, &data);
+    const QByteArray stored = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const auto whole = Deflate::inflateZlib(stored);
+    QByteArray part;
+    if (!whole.ok() && (whole.error() == DeflateError::CorruptData || whole.error() == DeflateError::TruncatedData))
+        part = Deflate::inflateZlibUntilError(stored);
+    fz_drop_buffer(ctx, raw);
+    return part;
+}
+
+// Puts into the update each object the header of `stream` lists that
+// parses whole from `part` (readablePart), that the file keeps there and
+// the update does not write already, numbering it in `carried`. An object
+// the part ends in may be cut short ("12" of "125") and is left out; so is
+// one that does not parse. Plain C-style.
+void carryFrom(fz_context* ctx, pdf_document* doc, int stream, const QByteArray& part, int fileLength,
+               std::vector<int>& carried, std::vector<std::pair<int64_t, int64_t>>& listed)
+{
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    pdf_obj* dict = nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_stream* memory = nullptr;
+    pdf_obj* obj = nullptr;
+    fz_var(dict);
+    fz_var(bytes);
+    fz_var(memory);
+    fz_var(obj);
+    fz_try(ctx)
+    {
+        dict = pdf_load_object(ctx, doc, stream);
+        const int64_t first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
+        const int pairs = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+        bytes = fz_new_buffer_from_shared_data(ctx, reinterpret_cast<const unsigned char*>(part.constData()),
+                                               size_t(part.size()));
+        const int64_t size = part.size();
+        memory = fz_open_buffer(ctx, bytes);
+        for (int i = 0; i < pairs && first >= 0; ++i) {
+            if (pdf_lex(ctx, memory, &lexbuf.base) != PDF_TOK_INT)
+                break;
+            const int64_t num = lexbuf.base.i;
+            if (pdf_lex(ctx, memory, &lexbuf.base) != PDF_TOK_INT || fz_tell(ctx, memory) >= size)
+                break;
+            listed.emplace_back(num, lexbuf.base.i);
+        }
+        for (const auto& [listedNum, offset] : listed) {
+            if (listedNum <= 0 || listedNum >= fileLength || offset < 0 || offset >= size || first + offset >= size)
+                continue;
+            const int num = int(listedNum);
+            if (pdf_xref_is_incremental(ctx, doc, num))
+                continue;
+            const pdf_xref_entry* kept = fileEntry(doc, num);
+            if (!kept || kept->type != 'o' || kept->ofs != stream)
+                continue;
+            fz_seek(ctx, memory, first + offset, SEEK_SET);
+            fz_try(ctx)
+            {
+                obj = pdf_parse_stm_obj(ctx, doc, memory, &lexbuf.base);
+            }
+            fz_catch(ctx)
+            {
+                if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+                    fz_rethrow(ctx);
+                obj = nullptr;
+            }
+            if (obj && !pdf_is_null(ctx, obj) && fz_tell(ctx, memory) < size) {
+                pdf_update_object(ctx, doc, num, obj);
+                carried.push_back(num);
+            }
+            pdf_drop_obj(ctx, obj);
+            obj = nullptr;
+        }
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, obj);
+        fz_drop_stream(ctx, memory);
+        fz_drop_buffer(ctx, bytes);
+        pdf_drop_obj(ctx, dict);
+        pdf_lexbuf_fin(ctx, &lexbuf.base);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+} // namespace
+
+PdfCarriedStreamObjects::PdfCarriedStreamObjects(fz_context* ctx, pdf_document* doc, int fileLength)
+    : m_ctx(ctx), m_doc(doc)
+{
+    if (doc->num_incremental_sections == 0)
+        return;
+    // Reading the streams must not make MuPDF rebuild the table the update
+    // is about to be written from.
+    const RepairsHeldOff unrepaired(doc);
+    std::set<int> streams;
+    mu::guarded(ctx, [&] {
+        const int count = std::min(fileLength, pdf_xref_len(ctx, doc));
+        for (int num = 1; num < count; ++num) {
+            if (!pdf_xref_is_incremental(ctx, doc, num))
+                continue;
+            const char rewritten = pdf_get_xref_entry_no_null(ctx, doc, num)->type;
+            const pdf_xref_entry* kept = fileEntry(doc, num);
+            if ((rewritten == 'n' || rewritten == 'o') && kept && kept->type == 'o')
+                streams.insert(int(kept->ofs));
+        }
+    });
+    // Out here: MuPDF's errors longjmp out of the bodies, past any
+    // destructor there.
+    std::vector<std::pair<int64_t, int64_t>> listed;
+    QByteArray part;
+    for (int stream : streams) {
+        listed.clear();
+        part.clear();
+        if (stream <= 0 || stream >= fileLength
+            || mu::guarded(ctx, [&] { part = readablePart(ctx, doc, stream); }).failed() || part.isEmpty())
+            continue;
+        mu::guarded(ctx, [&] { carryFrom(ctx, doc, stream, part, fileLength, m_carried, listed); });
+    }
+}
+
+PdfCarriedStreamObjects::~PdfCarriedStreamObjects()
+{
+    if (m_carried.empty())
+        return;
+    pdf_xref* xref = &m_doc->xref_sections[m_doc->xref_base];
+    for (int num : m_carried) {
+        if (num >= xref->num_objects)
+            continue;
+        pdf_xref_entry& entry = xref->subsec->table[num];
+        pdf_drop_obj(m_ctx, entry.obj);
+        fz_drop_buffer(m_ctx, entry.stm_buf);
+        entry = pdf_xref_entry{};
+    }
+}
+
+} // namespace davu::detail
