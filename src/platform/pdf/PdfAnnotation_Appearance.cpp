@@ -10,6 +10,7 @@
 #include "PdfAnnotation.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
+#include "PdfTreePages.h"
 #include "platform/core/Allocator.h"
 
 namespace davu {

@@ -10,6 +10,7 @@
 #include "damaged/PdfDamagedFile.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
+#include "PdfTreePages.h"
 
 namespace davu {
 
@@ -94,17 +95,6 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
 
 namespace detail {
 
-pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
-{
-    readLostNodesOnTheWayTo(ctx, doc, index);
-    const bool mapped =
-        doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
-    pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, index);
-    if (mapped)
-        pdf_drop_obj(ctx, obj);
-    return obj;
-}
-
 pdf_obj* mappedPageDictionary(fz_context* ctx, pdf_document* doc, int index)
 {
     const bool mapped = doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
@@ -146,32 +136,6 @@ pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index)
         fz_rethrow(ctx);
     }
     return page;
-}
-
-pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
-{
-    if (pdf_is_indirect(ctx, page) || !pdf_is_dict(ctx, page))
-        return page;
-    // Only the tree node holding it knows a page written in /Kids.
-    const int parent = pdf_obj_parent_num(ctx, page);
-    if (parent <= 0)
-        return page;
-    pdf_obj* node = pdf_load_object(ctx, doc, parent);
-    pdf_obj* owned = page;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        for (int i = 0; i < pdf_array_len(ctx, kids); ++i) {
-            if (pdf_array_get(ctx, kids, i) != page)
-                continue;
-            pdf_array_put_drop(ctx, kids, i, pdf_add_object(ctx, doc, page));
-            owned = pdf_array_get(ctx, kids, i);
-            break;
-        }
-    }
-    fz_always(ctx) { pdf_drop_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return owned;
 }
 
 } // namespace detail

@@ -197,12 +197,6 @@ private:
 // that end a group, mask, clip or tile run with allocations allowed.
 fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& stop);
 
-// The page at `index` as pdf_lookup_page_obj finds it, borrowed either way:
-// with MuPDF's page map in place that hands out a new reference to the
-// page's (loaded, so kept) dictionary, which every caller would leak; by a
-// walk of the tree, a borrowed one. Plain C-style: runs under fz_try.
-pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index);
-
 // The page at `index` as pdf_load_page loads it. With MuPDF's page map in
 // place its lookup hands the page's dictionary out kept, and the load keeps
 // it for the page and never drops the lookup's reference, also when it
@@ -218,15 +212,9 @@ pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index);
 pdf_obj* mappedPageDictionary(fz_context* ctx, pdf_document* doc, int index);
 void dropLookupReferences(fz_context* ctx, pdf_obj* dict, int before, int kept);
 
-// `page` (as the page tree lists it) as an indirect object: a page written
-// directly in /Kids is made an object of its own there, since handles name
-// pages by object. Borrowed. Plain C-style: runs under fz_try.
-pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page);
-
-// A page's crop box and rotation, read as PdfPage reads them.
+// A page's crop box and rotation, read as PdfPage reads them (its
+// rotation alone: pageRotation, PdfTreePages.h).
 PdfPageFrame pageFrame(fz_context* ctx, pdf_obj* page);
-// Its rotation alone.
-int pageRotation(fz_context* ctx, pdf_obj* page);
 
 // The shared handle state for an object, created on first use.
 std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* pageObj);
@@ -262,14 +250,6 @@ struct PlacementGrafts {
 // `map`. The caller drops the result. Plain C-style: runs under fz_try.
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage);
 
-// pdf_load_page_tree, soundly: MuPDF sizes its maps for the pages the
-// root's /Count claims but fills only those its walk of the tree finds, so
-// under a /Count larger than the tree the rest held whatever the memory
-// held before, and a lookup of such a page found any object (a different
-// one each time). Here the rest is zero, which sends those lookups to the
-// tree, where no page is found. Plain C-style.
-void loadPageTree(fz_context* ctx, pdf_document* doc);
-
 // Page lookups through the document's kept map of its page tree
 // (PdfPageMap.cpp): constant time instead of a walk over the tree. Plain
 // C-style: they throw MuPDF errors; the caller holds the document lock.
@@ -285,7 +265,7 @@ bool attachPageMap(fz_context* ctx, PdfDocumentState& state);
 // leaves it kept for later lookups.
 bool attachPageMapForPass(fz_context* ctx, PdfDocumentState& state);
 void detachPageMap(PdfDocumentState& state);
-// Drops the kept map: the page tree changed or may have.
+// Drops the kept map: the page tree changed or may have (PdfPageMapCache.cpp).
 void pagesChanged(PdfDocumentState& state);
 // For the length of a change to the page tree: the kept map goes before it
 // and again after it, so no lookup in between or later sees the old tree.

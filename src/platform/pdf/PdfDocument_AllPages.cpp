@@ -3,6 +3,7 @@
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 #include "PdfPageScan.h"
+#include "PdfTreePages.h"
 
 namespace davu {
 

@@ -5,6 +5,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
+#include "PdfTreePages.h"
 #include "damaged/PdfDamagedFile.h"
 
 namespace davu {

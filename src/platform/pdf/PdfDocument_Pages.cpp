@@ -7,6 +7,7 @@
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 #include "PdfPageInsertion.h"
+#include "PdfTreePages.h"
 
 namespace davu {
 namespace {

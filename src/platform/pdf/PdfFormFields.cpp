@@ -5,6 +5,7 @@
 #include "PdfCarriedCatalog.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectCopier.h"
+#include "PdfTreePages.h"
 
 namespace davu::detail {
 

@@ -4,6 +4,7 @@
 
 #include "PdfDocumentState.h"
 #include "PdfObjectValue.h"
+#include "PdfTreePages.h"
 
 namespace davu::detail {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
+#include "PdfTreePages.h"
 
 namespace davu {
 namespace {
@@ -45,17 +46,6 @@ std::optional<QRectF> intersect(const QRectF& a, const QRectF& b)
     return QRectF(x0, y0, x1 - x0, y1 - y0);
 }
 
-int snapRotation(int rotate)
-{
-    // The same quarter turn MuPDF draws with.
-    if (rotate < 0)
-        rotate = 360 - ((-rotate) % 360);
-    if (rotate >= 360)
-        rotate = rotate % 360;
-    rotate = 90 * ((rotate + 45) / 90);
-    return rotate >= 360 ? 0 : rotate;
-}
-
 } // namespace
 
 namespace detail {
@@ -66,13 +56,6 @@ PdfPageFrame pageFrame(fz_context* ctx, pdf_obj* page)
     const QRectF media = readBox(ctx, page, PDF_NAME(MediaBox)).value_or(QRectF(0, 0, 612, 792));
     const std::optional<QRectF> crop = readBox(ctx, page, PDF_NAME(CropBox));
     return PdfPageFrame{crop ? intersect(*crop, media).value_or(*crop) : media, pageRotation(ctx, page)};
-}
-
-int pageRotation(fz_context* ctx, pdf_obj* page)
-{
-    int rotate = 0;
-    mu::Caught caught = mu::guarded(ctx, [&] { rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate))); });
-    return caught.failed() ? 0 : snapRotation(rotate);
 }
 
 } // namespace detail
@@ -146,12 +129,7 @@ int PdfPage::rotation() const
     if (!d)
         return 0;
     DocLock lock(d->doc->mutex);
-    fz_context* ctx = mu::context();
-    int rotate = 0;
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, d->obj, PDF_NAME(Rotate)));
-    });
-    return caught.failed() ? 0 : snapRotation(rotate);
+    return detail::pageRotation(mu::context(), d->obj);
 }
 
 PdfStatus PdfPage::setRotation(int degrees)

@@ -15,6 +15,7 @@
 // pass over every page builds it early and stays linear.
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
+#include "PdfTreePages.h"
 
 #include <algorithm>
 
@@ -85,27 +86,6 @@ bool build(fz_context* ctx, PdfDocumentState& state)
 }
 
 } // namespace
-
-void loadPageTree(fz_context* ctx, pdf_document* doc)
-{
-    const bool was = mu::zeroAllocations(true);
-    fz_try(ctx) { pdf_load_page_tree(ctx, doc); }
-    fz_always(ctx) { mu::zeroAllocations(was); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-}
-
-void pagesChanged(PdfDocumentState& state)
-{
-    if (!state.pageMap.built) {
-        state.pageMap.walked = 0;
-        state.pageMap.unmappable = false;
-        return;
-    }
-    fz_context* ctx = mu::context();
-    fz_free(ctx, state.pageMap.forward);
-    fz_free(ctx, state.pageMap.reverse);
-    state.pageMap = {};
-}
 
 bool attachPageMap(fz_context* ctx, PdfDocumentState& state)
 {
@@ -295,16 +275,6 @@ int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index)
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
     return num;
-}
-
-PageTreeEdit::PageTreeEdit(PdfDocumentState& state) : m_state(state)
-{
-    pagesChanged(m_state);
-}
-
-PageTreeEdit::~PageTreeEdit()
-{
-    pagesChanged(m_state);
 }
 
 } // namespace davu::detail

@@ -6,6 +6,7 @@
 #include "PdfDocumentState.h"
 #include "PdfLink.h"
 #include "PdfObjectValue.h"
+#include "PdfTreePages.h"
 
 namespace davu {
 namespace {

@@ -1,11 +1,86 @@
 // The pages a page tree holds (PdfTreePages.h).
 #include "PdfTreePages.h"
 
-#include "PdfDocumentState.h"
+#include <atomic>
 
 namespace davu::detail {
 
+namespace {
+
+std::atomic<PageLookupHook> lookupHook{nullptr};
+
+int snapRotation(int rotate)
+{
+    // The same quarter turn MuPDF draws with.
+    if (rotate < 0)
+        rotate = 360 - ((-rotate) % 360);
+    if (rotate >= 360)
+        rotate = rotate % 360;
+    rotate = 90 * ((rotate + 45) / 90);
+    return rotate >= 360 ? 0 : rotate;
+}
+
+} // namespace
+
 pdf_obj* const inheritedPageKeys[4] = {PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(Rotate)};
+
+void setPageLookupHook(PageLookupHook hook)
+{
+    lookupHook.store(hook, std::memory_order_release);
+}
+
+pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
+{
+    if (const PageLookupHook hook = lookupHook.load(std::memory_order_acquire))
+        hook(ctx, doc, index);
+    const bool mapped =
+        doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
+    pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, index);
+    if (mapped)
+        pdf_drop_obj(ctx, obj);
+    return obj;
+}
+
+pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+{
+    if (pdf_is_indirect(ctx, page) || !pdf_is_dict(ctx, page))
+        return page;
+    // Only the tree node holding it knows a page written in /Kids.
+    const int parent = pdf_obj_parent_num(ctx, page);
+    if (parent <= 0)
+        return page;
+    pdf_obj* node = pdf_load_object(ctx, doc, parent);
+    pdf_obj* owned = page;
+    fz_try(ctx)
+    {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        for (int i = 0; i < pdf_array_len(ctx, kids); ++i) {
+            if (pdf_array_get(ctx, kids, i) != page)
+                continue;
+            pdf_array_put_drop(ctx, kids, i, pdf_add_object(ctx, doc, page));
+            owned = pdf_array_get(ctx, kids, i);
+            break;
+        }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, node); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return owned;
+}
+
+void loadPageTree(fz_context* ctx, pdf_document* doc)
+{
+    const bool was = mu::zeroAllocations(true);
+    fz_try(ctx) { pdf_load_page_tree(ctx, doc); }
+    fz_always(ctx) { mu::zeroAllocations(was); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+int pageRotation(fz_context* ctx, pdf_obj* page)
+{
+    int rotate = 0;
+    mu::Caught caught = mu::guarded(ctx, [&] { rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate))); });
+    return caught.failed() ? 0 : snapRotation(rotate);
+}
 
 bool isPageDict(fz_context* ctx, pdf_obj* obj)
 {
@@ -38,7 +113,7 @@ std::vector<PdfTreePage> readTreePages(fz_context* ctx, pdf_document* doc)
         return pages;
     // The loaded tree maps every index to its page in one walk; a tree that
     // cannot be loaded whole is looked up page by page.
-    const bool loaded = !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, doc); }).failed();
+    const bool loaded = !mu::guarded(ctx, [&] { loadPageTree(ctx, doc); }).failed();
     pages.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         PdfTreePage* page = &pages[size_t(i)];

@@ -2,7 +2,8 @@
 
 // Internal to src/platform/pdf: the pages a document's page tree holds, as
 // MuPDF's lookups find them, and what can stand for a page. Below every
-// reader of pages: it takes no lock and reads nothing else of a document.
+// reader of pages, damaged/ included: it takes no lock and reads nothing
+// else of a document, but for what the lookup hook reads first.
 
 #include <vector>
 
@@ -30,5 +31,36 @@ bool isPageDict(fz_context* ctx, pdf_obj* obj);
 
 // The keys a page inherits from the tree when it does not set them.
 extern pdf_obj* const inheritedPageKeys[4];
+
+// Called before every lookup of a page by place (lookupPageObject) with the
+// document and the place: the damaged-file code reads there the tree's
+// nodes a lookup would otherwise meet as lost. The damaged-file code sets
+// it before it first watches a document, so a program that opens no
+// damaged file never calls it. Any thread; set once.
+using PageLookupHook = void (*)(fz_context* ctx, pdf_document* doc, int index);
+void setPageLookupHook(PageLookupHook hook);
+
+// The page at `index` as pdf_lookup_page_obj finds it, borrowed either way:
+// with MuPDF's page map in place that hands out a new reference to the
+// page's (loaded, so kept) dictionary, which every caller would leak; by a
+// walk of the tree, a borrowed one. Plain C-style: runs under fz_try.
+pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index);
+
+// `page` (as the page tree lists it) as an indirect object: a page written
+// directly in /Kids is made an object of its own there, since handles name
+// pages by object. Borrowed. Plain C-style: runs under fz_try.
+pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page);
+
+// pdf_load_page_tree, soundly: MuPDF sizes its maps for the pages the
+// root's /Count claims but fills only those its walk of the tree finds, so
+// under a /Count larger than the tree the rest held whatever the memory
+// held before, and a lookup of such a page found any object (a different
+// one each time). Here the rest is zero, which sends those lookups to the
+// tree, where no page is found. Plain C-style.
+void loadPageTree(fz_context* ctx, pdf_document* doc);
+
+// A page's rotation as it is drawn: its /Rotate, inherited where it sets
+// none, as the quarter turn MuPDF draws with; 0 where it cannot be read.
+int pageRotation(fz_context* ctx, pdf_obj* page);
 
 } // namespace davu::detail

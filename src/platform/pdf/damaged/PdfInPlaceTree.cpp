@@ -8,6 +8,7 @@
 #include "PdfInPlaceOrder.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfPageTreeEdits.h"
+#include "platform/pdf/PdfTreePages.h"
 #include "platform/pdf/PdfTreeWalk.h"
 
 namespace davu::detail {

@@ -9,6 +9,7 @@
 #include "PdfPerDocument.h"
 #include "PdfPageTreeRepair.h"
 #include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/PdfTreePages.h"
 #include "platform/pdf/PdfTreeWalk.h"
 
 namespace davu::detail {
@@ -125,6 +126,9 @@ void readLostNodes(fz_context* ctx, const Watch& watch)
 
 void watchForLostTreeNodes(PdfDocumentState& state)
 {
+    // Lookups by place read the nodes on their way from now on; before
+    // the first watch there is nothing for them to read.
+    setPageLookupHook(readLostNodesOnTheWayTo);
     if (state.doc && state.hasSource())
         watched().keep(state.doc, Watch{&state, state.doc->repair_attempted != 0});
 }
