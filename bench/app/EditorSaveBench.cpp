@@ -37,12 +37,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/resource.h>
+
 using namespace davu;
 
 namespace {
 
+// The processor time of every thread of this process so far: on a busy
+// machine the save's own share of it is steadier than its wall time.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Child: opens the file as the window does, adds one stroke, saves in place
-// and prints "<seconds> <documents> <bytes>" of the save alone.
+// and prints "<seconds> <documents> <bytes> <processor seconds>" of the
+// save alone.
 int saveChild(const QString& path)
 {
     EditorViewController editor;
@@ -85,13 +98,15 @@ int saveChild(const QString& path)
     ink.strokes.push_back({QPointF(60, 80), QPointF(120, 140), QPointF(200, 90), QPointF(250, 150)});
     editor.store().addAnnotation(ink);
     const PdfWriteTally before = pdfWriteTally();
+    const double cpuBefore = processCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     if (!editor.saveController().saveInPlaceAfterLoad())
         return 3;
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double cpu = processCpuSeconds() - cpuBefore;
     const PdfWriteTally after = pdfWriteTally();
-    std::printf("%.3f %lld %lld\n", seconds, after.documents - before.documents, after.bytes - before.bytes);
+    std::printf("%.3f %lld %lld %.3f\n", seconds, after.documents - before.documents, after.bytes - before.bytes, cpu);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -174,7 +189,7 @@ int main(int argc, char** argv)
             QFile::remove(work);
             QFile::copy(source, work);
             const QList<QByteArray> reported = run(self, {QStringLiteral("--save-once"), work}).trimmed().split(' ');
-            if (reported.size() != 3) {
+            if (reported.size() < 3) {
                 std::printf("the save failed\n");
                 return 1;
             }

@@ -5,6 +5,7 @@
 #include "interchange/NativePopupMap.h"
 
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfListedSubtypes.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -53,23 +54,19 @@ void pointParent(PdfAnnotation popup, PdfAnnotation parent)
 PopupRelinks relinkStrayPopups(const PdfDocument& document)
 {
     PopupRelinks relinks;
-    for (const int i : document.pagesWithAnnotations()) {
+    // Most pages list no popup (a manual's pages list links by the
+    // thousand): only those that do are looked at.
+    for (const int i : pagesListingSubtype(document, "Popup")) {
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
         // Listed by reference, as dictionaries: what a reader of the file
-        // meets. Most pages list no popup (a manual's pages list links by
-        // the thousand): nothing more is gathered of those.
+        // meets.
         const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
         std::vector<PdfObject> entries;
         entries.reserve(size_t(std::max(annots.size(), 0)));
-        bool popups = false;
-        for (int k = 0; k < annots.size(); ++k) {
+        for (int k = 0; k < annots.size(); ++k)
             entries.push_back(annots.at(k));
-            popups = popups || entries.back().get(u"Subtype").toName() == QLatin1String("Popup");
-        }
-        if (!popups)
-            continue;
         std::vector<int> numbers;
         std::map<int, PdfObject> dicts;
         for (const PdfObject& listed : entries) {

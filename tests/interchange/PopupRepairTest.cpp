@@ -135,6 +135,30 @@ TEST(PopupRepair, StalePopupsAreLinkedToTheMatchingListedAnnotation)
     }
 }
 
+// The stray popup is relinked whichever page of several lists it, the
+// others listing links only or nothing.
+TEST(PopupRepair, StrayPopupIsRelinkedOnWhicheverPageListsIt)
+{
+    for (int holder = 0; holder < 3; ++holder) {
+        QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"};
+        for (int p = 0; p < 3; ++p) {
+            const QByteArray annots = p == holder ? "/Annots [6 0 R 7 0 R 8 0 R]" : p == 1 ? "" : "/Annots [6 0 R]";
+            bodies << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + annots + " >>";
+        }
+        bodies << "<< /Subtype /Link /Rect [0 0 10 10] >>"
+               << "<< /Subtype /Highlight /Rect [10 10 100 30] >>"
+               << "<< /Subtype /Popup /Rect [200 200 300 300] /Parent 9 0 R >>"
+               << "<< /Subtype /Highlight /Rect [10 10 100 30] >>";
+        const std::optional<QByteArray> out = relinkedWrite(pdfWith(bodies));
+        ASSERT_TRUE(out.has_value()) << "page " << holder;
+        auto parsed = PDFRawFile::parse(*out);
+        ASSERT_TRUE(parsed.ok()) << "page " << holder;
+        EXPECT_EQ(referenceIn(parsed.value(), 8, "Parent"), (PDFRawObject::Reference{7, 0})) << "page " << holder;
+        EXPECT_EQ(referenceIn(parsed.value(), 7, "Popup"), (PDFRawObject::Reference{8, 0})) << "page " << holder;
+    }
+}
+
 TEST(PopupRepair, SoundFilesAndUnreadableAnnotsGiveNothing)
 {
     EXPECT_FALSE(relinkedWrite(

@@ -6,6 +6,7 @@
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfListedSubtypes.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/PdfFixtureBuilder.h"
@@ -300,6 +301,44 @@ TEST(PdfAnnotation, OwnAppearanceIsWhatOtherReadersShow)
     EXPECT_TRUE(near(shot.pixelColor(topEdge.toPoint()), 0, 0, 255));
     const QPointF outside = page.viewTransform().map(QPointF(bounds.right() + 20, bounds.center().y()));
     EXPECT_TRUE(near(shot.pixelColor(outside.toPoint()), 255, 255, 255));
+}
+
+// The pages listing an annotation of a kind are found wherever the entry
+// stands in /Annots: by reference or inline, after entries that are no
+// annotation, in an array /Annots names by reference. A parent naming a
+// popup its page does not list, and a kind asked for that no page lists,
+// give no page.
+TEST(PdfAnnotation, PagesListingAKindAreFoundWhereverTheEntryStands)
+{
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] /Count 7 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 10 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        "/Annots [<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] >>] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [99 0 R 5 /Popup 11 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots 12 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [14 0 R] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] >>",
+        "[13 0 R]",
+        "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 11 0 R >>",
+    });
+    const PdfDocument doc = openPdf(pdf);
+    const struct {
+        const char* subtype;
+        QList<int> pages;
+    } cases[] = {
+        {"Popup", {2, 3, 4, 5}},
+        {"Link", {1, 2}},
+        {"Text", {6}},
+        {"Ink", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pagesListingSubtype(doc, c.subtype), c.pages) << c.subtype;
 }
 
 // Annotations written inline in /Annots, as some producers do, are listed,

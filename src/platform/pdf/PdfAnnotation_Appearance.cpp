@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "PdfAnnotation.h"
@@ -55,8 +56,13 @@ QByteArray recordDrawings(const std::vector<PendingDrawing>& drawings)
         return QPageLayout(QPageSize(QSizeF(pageSize), QPageSize::Point, QString(), QPageSize::ExactMatch),
                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     };
-    // The writer takes and drops two blocks of 10 MB for every page.
-    HeapForLargeBlocks heap;
+    // The writer takes and drops two blocks of 10 MB for every page: a run
+    // of many takes them from the heap. A few map their own: giving the
+    // heap's free pages back after the run walks the whole heap, which
+    // with a large document open costs far more than a few mappings.
+    std::optional<HeapForLargeBlocks> heap;
+    if (drawings.size() >= 16)
+        heap.emplace();
     QByteArray bytes;
     // Room for the usual few kilobytes per drawing up front: growing a
     // buffer of megabytes step by step copies it over and over.

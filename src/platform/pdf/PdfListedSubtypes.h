@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+
+namespace davu {
+
+class PdfDocument;
+
+// The pages whose /Annots list an annotation of `subtype` (by reference or
+// written inline), in page order. Read straight off the page dictionaries
+// without making a handle for any page or annotation: a pass over a large
+// document (pages listing links by the thousand) that looks for a kind only
+// a few pages hold.
+QList<int> pagesListingSubtype(const PdfDocument& document, QByteArrayView subtype);
+
+} // namespace davu
