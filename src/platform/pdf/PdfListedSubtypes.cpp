@@ -5,6 +5,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectState.h"
+#include "PdfTreePages.h"
 
 namespace davu {
 
