@@ -678,8 +678,9 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
         const QByteArray dictionary = out.mid(section, out.indexOf("stream", section) - section);
         EXPECT_TRUE(section > c.bytes.size() && dictionary.contains("/XRef") && !dictionary.contains("/Prev"))
             << dictionary.left(120).toStdString();
-        if (c.mostAppended >= 0)
+        if (c.mostAppended >= 0) {
             EXPECT_LE(out.size() - c.bytes.size(), c.mostAppended) << "bytes appended";
+        }
         // Poppler, MuPDF, qpdf and pdf.js.
         const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path}, ToolRunOptions{ToolChannels::Separate});
         EXPECT_EQ(info.exitCode, 0);

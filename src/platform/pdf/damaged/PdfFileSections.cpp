@@ -1,5 +1,6 @@
 // A damaged file's cross-reference sections, and an update's section that
-// lists every object (PdfFileSections.h).
+// lists every object (PdfFileSections.h); whether a written update reads
+// as the document where it did not change it (PdfDamagedFile.h).
 #include "PdfFileSections.h"
 
 #include <QByteArray>
@@ -967,6 +968,9 @@ bool updateReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& document,
     pdf_lexbuf_fin(ctx, &lexbuf.base);
     if (!followed)
         return false;
+    // Asked of the document, a parent of a changed page that does not parse
+    // fails the question rather than have MuPDF rebuild its table.
+    const RepairsHeldOff unrepaired(document.doc);
     mu::guarded(ctx, [&] {
         agrees = rowsReadAsTheDocument(ctx, document, rows, headerAt, first, &changed)
                  && pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, written.doc), PDF_NAME(Root)))
