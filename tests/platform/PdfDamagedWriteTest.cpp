@@ -12,6 +12,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfUpdateFaults.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
 #include "support/FileBytes.h"
@@ -195,6 +196,75 @@ QByteArray objectStreamHeaderNamesAnotherObject()
     out += "13 0 obj\n" + rawStream(entries, "/Type /XRef /Size 14 /W [1 4 1] /Root 1 0 R") + "\nendobj\n";
     out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+// Pages "One" and "Two", and `fillers` small dictionaries the catalog
+// lists, those in object streams of 100, found through a cross-reference
+// stream whose field widths no reader takes: every reader rebuilds the
+// table, and an update lists every object.
+QByteArray manyObjectsBehindABrokenSection(int fillers)
+{
+    constexpr int first = 8; // the first filler's number
+    const int streams = (fillers + 99) / 100;
+    const int xrefNumber = first + fillers + streams;
+    QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> offsets(xrefNumber + 1, 0);
+    const auto object = [&](int num, const QByteArray& body) {
+        offsets[num] = out.size();
+        out += QByteArray::number(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    QByteArray listed;
+    for (int i = 0; i < fillers; ++i)
+        listed += QByteArray::number(first + i) + " 0 R ";
+    object(1, "<< /Type /Catalog /Pages 2 0 R /Fillers [" + listed + "] >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int i = 0; i < 2; ++i)
+        object(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 7 0 R >> >> "
+                      "/Contents "
+                          + QByteArray::number(5 + i) + " 0 R >>");
+    object(5, rawStream("BT /F1 24 Tf 50 200 Td (One) Tj ET"));
+    object(6, rawStream("BT /F1 24 Tf 50 200 Td (Two) Tj ET"));
+    object(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int s = 0; s < streams; ++s) {
+        QByteArray header;
+        QByteArray objects;
+        const int from = first + s * 100;
+        const int to = std::min(first + fillers, from + 100);
+        for (int num = from; num < to; ++num) {
+            header += QByteArray::number(num) + " " + QByteArray::number(objects.size()) + " ";
+            objects += "<< /Filler " + QByteArray::number(num) + " >>\n";
+        }
+        object(first + fillers + s, rawStream(header + objects, "/Type /ObjStm /N " + QByteArray::number(to - from)
+                                                                    + " /First " + QByteArray::number(header.size())));
+    }
+    QByteArray entries;
+    const auto entry = [&entries](int type, quint32 field, quint8 index) { xrefRow(entries, type, field, index); };
+    const qsizetype xref = out.size();
+    entry(0, 0, 255);
+    for (int num = 1; num < xrefNumber; ++num) {
+        if (num >= first && num < first + fillers)
+            entry(2, quint32(first + fillers + (num - first) / 100), quint8((num - first) % 100));
+        else
+            entry(1, quint32(offsets[num]), 0);
+    }
+    entry(1, quint32(xref), 0);
+    // The damage: rows laid out as /W [1 4 1] says they are [1 9 1].
+    out += QByteArray::number(xrefNumber) + " 0 obj\n"
+           + rawStream(entries, "/Type /XRef /Size " + QByteArray::number(xrefNumber + 1) + " /W [1 9 1] /Root 1 0 R")
+           + "\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// The warnings and errors qpdf --check names (without the file's name).
+QStringList qpdfComplaints(const QString& path)
+{
+    const ToolRun run = runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), path});
+    QStringList found;
+    for (QString line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("WARNING")) || line.contains(QStringLiteral("ERROR")))
+            found.append(line.replace(path, QStringLiteral("FILE")).simplified());
+    }
+    return found;
 }
 
 struct DamagedCase {
@@ -571,6 +641,103 @@ TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
     const ToolRun poppler = runTool(QStringLiteral("pdfinfo"), {path}, ToolRunOptions{ToolChannels::Separate});
     EXPECT_EQ(poppler.exitCode, 0);
     EXPECT_FALSE(poppler.err.contains("rror")) << poppler.err.constData();
+}
+
+// The section of every object an update to a file with object streams
+// and a broken cross-reference stream ends with is itself a stream, no
+// larger than the change needs: a few thousand rows take a few hundred
+// bytes, not a few kilobytes. Every reader reads the saved file's pages
+// (MuPDF as it read the file's; Poppler and pdf.js read none of those), the
+// square added.
+TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
+{
+    DAVU_REQUIRE_TOOLS("mutool", "pdftotext", "pdfinfo", "qpdf");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qsizetype mostAppended; // -1: not asked
+    } cases[] = {
+        {"30 objects in an object stream", manyObjectsBehindABrokenSection(30), -1},
+        {"3000 objects in object streams", manyObjectsBehindABrokenSection(3000), 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("input.pdf"));
+        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+        ASSERT_TRUE(putFileBytes(input, c.bytes));
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        ASSERT_TRUE(opened.ok());
+        const PdfDocument doc = opened.value();
+        ASSERT_TRUE(doc.isDamaged());
+        const int pages = doc.pageCount();
+        ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+        const PdfResult<PdfWritten> written = doc.writeToFile(path);
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        const QByteArray out = fileBytes(path);
+        ASSERT_TRUE(out.startsWith(c.bytes));
+        const qsizetype section = out.mid(out.lastIndexOf("startxref") + 9, 24).simplified().split(' ').value(0).toLongLong();
+        const QByteArray dictionary = out.mid(section, out.indexOf("stream", section) - section);
+        EXPECT_TRUE(section > c.bytes.size() && dictionary.contains("/XRef") && !dictionary.contains("/Prev"))
+            << dictionary.left(120).toStdString();
+        if (c.mostAppended >= 0) {
+            EXPECT_LE(out.size() - c.bytes.size(), c.mostAppended) << "bytes appended";
+        }
+        // Poppler, MuPDF, qpdf and pdf.js.
+        const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path}, ToolRunOptions{ToolChannels::Separate});
+        EXPECT_EQ(info.exitCode, 0);
+        EXPECT_FALSE(info.err.contains("rror")) << info.err.constData();
+        EXPECT_EQ(popplerPageTexts(path, pages), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+        EXPECT_TRUE(mutoolFirstPage(out).contains(QLatin1String("/Annots")));
+        const auto mutoolText = [](const QString& file) {
+            return runTool(findTool(QStringLiteral("mutool")),
+                           {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+                            QStringLiteral("-o"), QStringLiteral("-"), file},
+                           ToolRunOptions{ToolChannels::Separate})
+                .out;
+        };
+        EXPECT_EQ(mutoolText(path), mutoolText(input));
+        const QStringList before = qpdfComplaints(input);
+        for (const QString& complaint : qpdfComplaints(path))
+            EXPECT_TRUE(before.contains(complaint)) << complaint.toStdString();
+        if (const std::optional<QList<PdfjsPage>> pdfjs = pdfjsPages(path)) {
+            ASSERT_EQ(pdfjs->size(), 2);
+            EXPECT_EQ((*pdfjs)[0].text.simplified(), QStringLiteral("One"));
+            EXPECT_EQ((*pdfjs)[1].text.simplified(), QStringLiteral("Two"));
+            EXPECT_TRUE((*pdfjs)[0].annotations.contains(QStringLiteral("Square")));
+        }
+    }
+}
+
+// A save whose section of every object names a page the change did not
+// touch nowhere (the writer made to free its row) fails its check: the
+// check of an update reads only the pages it changed where every other
+// object stands where the document read it, and every page otherwise.
+TEST(PdfDamagedWrite, AnUpdateThatLosesAnUnchangedPageIsRefused)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("input.pdf"));
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(putFileBytes(input, manyObjectsBehindABrokenSection(300)));
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_TRUE(doc.isDamaged());
+    ASSERT_EQ(doc.pageCount(), 2);
+    const int unchanged = PdfObject::pageDictionary(doc.page(1)).objectNumber();
+    ASSERT_GT(unchanged, 0);
+    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    // Written as it should be, the same save passes.
+    ASSERT_TRUE(doc.writeToFile(dir.filePath(QStringLiteral("sound.pdf"))).ok());
+    PdfUpdateFaults::set([unchanged](int num, PdfUpdateFaults::Row& row) {
+        if (num == unchanged)
+            row = PdfUpdateFaults::Row{0, 0, 0};
+    });
+    const PdfResult<PdfWritten> written = doc.writeToFile(path);
+    PdfUpdateFaults::set({});
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().code, PdfErrorCode::WriteFailed);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // The page of a file MuPDF repairs lies in an object stream: the update

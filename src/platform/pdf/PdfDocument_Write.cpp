@@ -23,6 +23,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFileOutput.h"
 #include "PdfFileSource.h"
+#include "PdfObjectState.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfProtectionCopy.h"
 #include "PdfWholeWrite.h"
@@ -301,6 +302,34 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
     return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, emptied, finish);
 }
 
+// The pages of `written`, an update appended to `document`'s file, that
+// cannot be read, asked of the pages the update changed alone where every
+// other page reads as in the document (detail::updateReadsAsTheDocument):
+// a large file's check then reads a few pages, not the whole tree. Nothing
+// where that does not hold, nor where reading them made MuPDF rebuild the
+// written file's table: every page is read then.
+std::optional<QList<int>> unreadableChangedPages(const PdfDocument& document, const PdfDocument& written)
+{
+    const std::shared_ptr<PdfDocumentState>& mine = PdfObjectAccess::doc(document);
+    const std::shared_ptr<PdfDocumentState>& theirs = PdfObjectAccess::doc(written);
+    std::vector<int> changed;
+    {
+        const detail::PdfDocumentCall call({mine, theirs});
+        if (!call || !detail::updateReadsAsTheDocument(mu::context(), *mine, *theirs, &changed))
+            return std::nullopt;
+    }
+    QList<int> unreadable;
+    for (const int page : changed) {
+        if (!written.isReadablePage(page) && !unreadable.contains(page))
+            unreadable.append(page);
+    }
+    const detail::PdfDocumentCall call(theirs);
+    if (!call || theirs->doc->repair_attempted || theirs->treeReadLeniently)
+        return std::nullopt;
+    std::sort(unreadable.begin(), unreadable.end());
+    return unreadable;
+}
+
 PdfStatus lostPagesFailure(const QList<int>& pages)
 {
     QStringList numbers;
@@ -366,11 +395,15 @@ PdfStatus checkWritten(PdfResult<PdfDocument> opened, const PdfDocument& documen
     // Reading a damaged page can make MuPDF rebuild the file's tables, and
     // count again: the count is read before and after the pages.
     const int counted = written.pageCount();
-    QList<int> unreadable = written.unreadablePages();
+    const std::optional<QList<int>> changed =
+        made.appended && !made.leftAlone ? unreadableChangedPages(document, written) : std::nullopt;
+    QList<int> unreadable = changed ? *changed : written.unreadablePages();
     // Appended to a damaged file, a page the document could not read stays
     // as the file holds it, for the readers that can. The document's pages
     // are read again only where the written file lacks one.
-    if (made.appended && !unreadable.isEmpty()) {
+    if (made.appended && changed) {
+        unreadable.removeIf([&](int page) { return !document.isReadablePage(page); });
+    } else if (made.appended && !unreadable.isEmpty()) {
         const QList<int> before = document.unreadablePages();
         unreadable.removeIf([&](int page) { return before.contains(page); });
     }

@@ -76,6 +76,18 @@ std::shared_ptr<const PdfHeaderScan> scanRepairedTableHeaders(fz_context* ctx, c
 // As PdfDocument::unreadablePages; the caller holds the document's lock.
 QList<int> unreadablePages(fz_context* ctx, pdf_document* doc);
 
+// Whether `written`, `document`'s file with an update appended, reads
+// every object the update did not change where the document reads it:
+// MuPDF opened it without rebuilding its table, it starts with the
+// document's bytes, its last section (with those its /Prev leads to)
+// names each such object's place as the document's reading found it, and
+// the update changed no catalog nor node of the page tree. A page the
+// update did not change then reads in it as in the document: the indices
+// of those it changed go in `changedPages`. False where any of that does
+// not hold. The caller holds both documents' locks.
+bool updateReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& document, const PdfDocumentState& written,
+                              std::vector<int>* changedPages);
+
 // As PdfDocument::mendPageTree; the caller holds the document's lock.
 QList<int> mendPageTree(fz_context* ctx, PdfDocumentState& state);
 

@@ -1,5 +1,6 @@
 // A damaged file's cross-reference sections, and an update's section that
-// lists every object (PdfFileSections.h).
+// lists every object (PdfFileSections.h); whether a written update reads
+// as the document where it did not change it (PdfDamagedFile.h).
 #include "PdfFileSections.h"
 
 #include <QByteArray>
@@ -12,11 +13,16 @@
 #include <vector>
 
 #include "PdfByteClasses.h"
+#include "PdfDamagedFile.h"
+#include "PdfHeaderCountedOutput.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/PdfWriteMending.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfFileSource.h"
 #include "platform/pdf/PdfObjectStreamWriter.h"
+#include "platform/pdf/PdfTreePages.h"
+#include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/PdfUpdateFaults.h"
 
 namespace davu::detail {
 
@@ -678,7 +684,10 @@ void writeTable(fz_context* ctx, fz_output* out, const std::vector<Row>& rows, c
 }
 
 // The rows of a cross-reference stream, its own row (at `at`) the last,
-// packed as its data is before it is deflated.
+// packed as its data is before it is deflated: each field as narrow as its
+// largest value allows, each row after a tag byte as the difference from
+// the row before it (PNG's Up predictor). Rows of neighbouring numbers
+// mostly differ in their last bytes, which then deflate well.
 struct PackedRows {
     QByteArray data;
     int count = 0;
@@ -692,17 +701,30 @@ PackedRows packRows(std::vector<Row> rows, int64_t at)
     int64_t most2 = 0, most3 = 0;
     for (const Row& row : rows) {
         most2 = std::max(most2, row.field2);
-        most3 = std::max(most3, row.field3);
+        // A free row's generation is the one a new object of its number
+        // would take: it is written as the widest the field holds where it
+        // is larger (object 0's 65535 as 255), not widen every row.
+        if (row.type != 0)
+            most3 = std::max(most3, row.field3);
     }
     PackedRows packed{{}, int(rows.size()), PdfObjectStreamWriter::fieldWidth(most2),
-                       PdfObjectStreamWriter::fieldWidth(most3)};
-    packed.data.reserve(qsizetype(rows.size()) * (1 + packed.w2 + packed.w3));
+                      PdfObjectStreamWriter::fieldWidth(most3)};
+    const int64_t widest3 = (int64_t(1) << (8 * packed.w3)) - 1;
+    const int columns = 1 + packed.w2 + packed.w3;
+    packed.data.reserve(qsizetype(rows.size()) * (1 + columns));
+    std::vector<unsigned char> previous(size_t(columns), 0);
+    std::vector<unsigned char> current(size_t(columns), 0);
     for (const Row& row : rows) {
-        packed.data.append(char(row.type));
-        for (int i = packed.w2 - 1; i >= 0; --i)
-            packed.data.append(char((row.field2 >> (8 * i)) & 0xff));
-        for (int i = packed.w3 - 1; i >= 0; --i)
-            packed.data.append(char((row.field3 >> (8 * i)) & 0xff));
+        const int64_t field3 = std::min(row.field3, widest3);
+        current[0] = static_cast<unsigned char>(row.type);
+        for (int i = 0; i < packed.w2; ++i)
+            current[size_t(1 + i)] = static_cast<unsigned char>((row.field2 >> (8 * (packed.w2 - 1 - i))) & 0xff);
+        for (int i = 0; i < packed.w3; ++i)
+            current[size_t(1 + packed.w2 + i)] = static_cast<unsigned char>((field3 >> (8 * (packed.w3 - 1 - i))) & 0xff);
+        packed.data.append(char(2));
+        for (int c = 0; c < columns; ++c)
+            packed.data.append(char((current[size_t(c)] - previous[size_t(c)]) & 0xff));
+        previous.swap(current);
     }
     return packed;
 }
@@ -714,12 +736,14 @@ void writeStream(fz_context* ctx, fz_output* out, const PackedRows& rows, const 
     size_t length = 0;
     unsigned char* packed =
         fz_new_deflated_data(ctx, &length, reinterpret_cast<const unsigned char*>(rows.data.constData()),
-                             size_t(rows.data.size()), FZ_DEFLATE_DEFAULT);
+                             size_t(rows.data.size()), FZ_DEFLATE_BEST);
     fz_try(ctx)
     {
         fz_write_printf(ctx, out,
-                        "%d 0 obj\n<</Type/XRef/Size %d/W[1 %d %d]%s/Filter/FlateDecode/Length %d>>\nstream\n",
-                        rows.count - 1, rows.count, rows.w2, rows.w3, trailer.constData(), int(length));
+                        "%d 0 obj\n<</Type/XRef/Size %d/W[1 %d %d]%s/Filter/FlateDecode"
+                        "/DecodeParms<</Predictor 12/Columns %d>>/Length %d>>\nstream\n",
+                        rows.count - 1, rows.count, rows.w2, rows.w3, trailer.constData(), 1 + rows.w2 + rows.w3,
+                        int(length));
         fz_write_data(ctx, out, packed, length);
         fz_write_printf(ctx, out, "\nendstream\nendobj\nstartxref\n%ld\n%%%%EOF\n", long(at));
     }
@@ -757,6 +781,11 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
     rows = fileRows(ctx, state, headerAt, written, count);
+    for (size_t num = 0; num < rows.size(); ++num) {
+        PdfUpdateFaults::Row row{rows[num].type, rows[num].field2, rows[num].field3};
+        PdfUpdateFaults::apply(int(num), row);
+        rows[num] = {row.type, row.field2, row.field3};
+    }
     for (const Row& row : rows)
         stream = stream || row.type == 2;
     const PackedRows packed = stream ? packRows(rows, sectionAt) : PackedRows{};
@@ -769,6 +798,186 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
         else
             writeTable(ctx, update, rows, trailer, sectionAt);
     });
+}
+
+namespace {
+
+// Whether the first `size` bytes of `written` are those of `document`'s
+// source.
+bool startsWithSource(fz_context* ctx, const PdfDocumentState& document, const PdfDocumentState& written, qint64 size)
+{
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray mine(int(std::min(chunk, size)), Qt::Uninitialized);
+    QByteArray theirs(mine.size(), Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += chunk) {
+        const qint64 n = std::min(chunk, size - at);
+        if (readSource(ctx, document, at, mine.data(), n) != n || readSource(ctx, written, at, theirs.data(), n) != n
+            || std::memcmp(mine.constData(), theirs.constData(), size_t(n)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether `rows`, the written file's chain of sections (the newest
+// section's first, its own object at `ownAt`), name every object the
+// update did not change where the document's reading found it, and
+// nothing past the document's objects but the section itself; the
+// numbers of the objects the update changed go in `changed`. Plain
+// C-style.
+bool rowsReadAsTheDocument(fz_context* ctx, const PdfDocumentState& state, const SectionRows& rows, int64_t headerAt,
+                           int64_t ownAt, std::vector<int>* changed)
+{
+    pdf_document* doc = state.doc;
+    const int known = pdf_xref_len(ctx, doc);
+    int count = known;
+    for (const auto& [num, row] : rows) {
+        if (row.type < 0 || row.type > 2)
+            return false;
+        count = std::max(count, num + 1);
+    }
+    std::vector<Row> chain(static_cast<size_t>(count));
+    std::vector<char> listed(static_cast<size_t>(count), 0);
+    for (const auto& [num, row] : rows) {
+        if (!listed[size_t(num)]) {
+            listed[size_t(num)] = 1;
+            chain[size_t(num)] = row;
+        }
+    }
+    for (int num = 1; num < count; ++num) {
+        const Row& row = chain[size_t(num)];
+        if (num >= known) {
+            if (row.type == 0 || (row.type == 1 && row.field2 == ownAt))
+                continue;
+            return false;
+        }
+        if (pdf_xref_is_incremental(ctx, doc, num)) {
+            changed->push_back(num);
+            continue;
+        }
+        // An object the document holds with no place in the file is read
+        // by no row.
+        const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+        if ((entry->type == 'n' && entry->ofs <= headerAt)
+            || (entry->type != 'n' && entry->type != 'o' && entry->type != 'f' && entry->type != 0))
+            return false;
+        const Row read = fileRow(ctx, doc, num, headerAt);
+        if (row.type != read.type)
+            return false;
+        if (row.type == 2 && (row.field2 != read.field2 || row.field3 != read.field3))
+            return false;
+        if (row.type == 1 && row.field2 != read.field2) {
+            int gen = 0;
+            const int64_t at = headerOf(ctx, state, headerAt + row.field2, num, &gen);
+            if (at < 0 || at != headerOf(ctx, state, headerAt + read.field2, num, &gen))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The indices of the document's pages among `changed`, in `pages`; false
+// where one of them is the catalog, a node of the page tree, a page the
+// tree does not lead to, an object deleted, or one of the file's objects
+// that a tree may hold but a page or another dictionary is not (an array
+// of kids, a count). Objects made since the file was read are named by
+// nothing of the file's. Plain C-style.
+bool changedPagesOf(fz_context* ctx, pdf_document* doc, const std::vector<int>& changed, std::vector<int>* pages)
+{
+    const int root = pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)));
+    int fileObjects = 0;
+    for (int i = doc->num_incremental_sections; i < doc->num_xref_sections; ++i)
+        fileObjects = std::max(fileObjects, doc->xref_sections[i].num_objects);
+    for (const int num : changed) {
+        const char type = pdf_get_xref_entry_no_null(ctx, doc, num)->type;
+        if (num == root || type == 'f' || type == 0)
+            return false;
+        pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
+        bool kept = false;
+        fz_try(ctx)
+        {
+            pdf_obj* obj = pdf_resolve_indirect(ctx, ref);
+            if (isPageDict(ctx, obj)) {
+                const int index = pdf_lookup_page_number(ctx, doc, ref);
+                if (index >= 0) {
+                    pages->push_back(index);
+                    kept = true;
+                }
+            } else {
+                kept = (num >= fileObjects || pdf_is_dict(ctx, obj)) && !isPageTreeBranch(ctx, obj);
+            }
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, ref);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+        if (!kept)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool updateReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& document, const PdfDocumentState& written,
+                              std::vector<int>* changedPages)
+{
+    if (!document.doc || !written.doc || !document.hasSource() || !written.hasSource()
+        || written.doc->repair_attempted || document.treeReadLeniently || written.treeReadLeniently)
+        return false;
+    const qint64 size = sourceSize(ctx, document);
+    if (size <= 0 || sourceSize(ctx, written) <= size || !startsWithSource(ctx, document, written, size))
+        return false;
+    char head[1024];
+    const qint64 headSize = readSource(ctx, document, 0, head, sizeof head);
+    const int64_t headerAt = PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
+    // The update's section, in the update; the sections its /Prev leads
+    // to, where it names one, all of them parsing.
+    const qint64 keyword = lastStartXref(ctx, written);
+    const int64_t first = keyword >= 0 ? namedOffset(ctx, written, keyword) : -1;
+    if (first < 0 || headerAt + first < size)
+        return false;
+    fz_stream* file = nullptr;
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    // Out here: MuPDF's errors longjmp out of the bodies.
+    SectionRows rows;
+    std::set<int64_t> seen;
+    std::vector<int> changed;
+    bool followed = false;
+    bool agrees = false;
+    mu::guarded(ctx, [&] {
+        file = written.file ? PdfFileSource::openStream(ctx, written.file) : fz_open_buffer(ctx, written.source);
+        for (int64_t offset = first; seen.size() < size_t(maxSections);) {
+            if (offset < 0 || !seen.insert(offset).second)
+                return;
+            int64_t prev = -1;
+            bool stream = false;
+            readSection(ctx, written.doc, file, &lexbuf.base, headerAt + offset, &prev, &stream, &rows);
+            if (prev == -1) {
+                followed = true;
+                return;
+            }
+            offset = prev;
+        }
+    });
+    mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
+    pdf_lexbuf_fin(ctx, &lexbuf.base);
+    if (!followed)
+        return false;
+    // Asked of the document, a parent of a changed page that does not parse
+    // fails the question rather than have MuPDF rebuild its table.
+    const RepairsHeldOff unrepaired(document.doc);
+    mu::guarded(ctx, [&] {
+        agrees = rowsReadAsTheDocument(ctx, document, rows, headerAt, first, &changed)
+                 && pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, written.doc), PDF_NAME(Root)))
+                        == pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, document.doc), PDF_NAME(Root)))
+                 && changedPagesOf(ctx, document.doc, changed, changedPages);
+    });
+    return agrees;
 }
 
 } // namespace davu::detail
