@@ -22,7 +22,7 @@ endif()
 set(low_level
   MuContext PdfAppendOutput PdfAppendedUpdate PdfClearStreams PdfDocumentState PdfEncryptedStreams PdfError
   PdfFileSource PdfObjectStreamPacking PdfObjectStreamWriter PdfPageMapCache PdfPageTreeEdits PdfStreamBytes
-  PdfTreePages PdfTreeWalk PdfWriteMending PdfWriteTally)
+  PdfTreePages PdfTreeWalk PdfUpdateFaults PdfWriteMending PdfWriteTally)
 set(public_header "platform/pdf/damaged/PdfDamagedFile.h")
 
 # kind(<out> <path below src/>): damaged, low, flat or other.
