@@ -5,6 +5,8 @@
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
+#include "PdfListedSubtypes.h"
+#include "PdfObjectState.h"
 #include "PdfPage.h"
 #include "PdfPageInsertion.h"
 #include "PdfTreePages.h"
@@ -146,28 +148,30 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
     return frames;
 }
 
-QList<int> PdfDocument::pagesWithAnnotations() const
+namespace {
+
+// The indices of the pages whose dictionary `chosen` takes (called inside a
+// guarded call, the page's object looked up), the tree walked once: the kept
+// map of the tree, built here when missing and kept, so that the passes of
+// one save (and those after it) walk the tree once. A tree that cannot be
+// loaded whole is looked up page by page, slowly, as page(i) would, so that
+// no page it can reach is missed.
+template <typename Chosen>
+QList<int> pagesChosen(const std::shared_ptr<PdfDocumentState>& d, Chosen chosen)
 {
     QList<int> indices;
     const detail::PdfDocumentCall call(d);
     if (!call)
         return indices;
     fz_context* ctx = mu::context();
-    // As pageFrames: the kept map of the tree, built here when missing and
-    // kept, so that the passes of one save (and those after it) walk the
-    // tree once. A tree that cannot be loaded whole is looked up page by
-    // page, slowly, as page(i) would, so that no page it can reach is missed.
     const bool kept = detail::attachPageMapForPass(ctx, *d);
     const bool loaded = !kept && !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, d->doc); }).failed();
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
     for (int i = 0; i < count; ++i) {
-        int entries = 0;
-        mu::guarded(ctx, [&] {
-            pdf_obj* obj = detail::lookupPageObject(ctx, d->doc, i);
-            entries = pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Annots)));
-        });
-        if (entries > 0)
+        pdf_obj* page = nullptr;
+        mu::guarded(ctx, [&] { page = detail::lookupPageObject(ctx, d->doc, i); });
+        if (page && chosen(ctx, page))
             indices.append(i);
     }
     if (kept)
@@ -175,6 +179,43 @@ QList<int> PdfDocument::pagesWithAnnotations() const
     else if (loaded)
         mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
     return indices;
+}
+
+} // namespace
+
+QList<int> PdfDocument::pagesWithAnnotations() const
+{
+    return pagesChosen(d, [](fz_context* ctx, pdf_obj* page) {
+        int entries = 0;
+        mu::guarded(ctx, [&] { entries = pdf_array_len(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots))); });
+        return entries > 0;
+    });
+}
+
+QList<int> pagesListingSubtype(const PdfDocument& document, QByteArrayView subtype)
+{
+    const QByteArray wanted = subtype.toByteArray();
+    return pagesChosen(PdfObjectAccess::doc(document), [&](fz_context* ctx, pdf_obj* page) {
+        pdf_obj* annots = nullptr;
+        int n = 0;
+        // Held while its entries are read: reading a broken one may make
+        // MuPDF rebuild its table and drop what it had read.
+        mu::guarded(ctx, [&] {
+            annots = pdf_keep_obj(ctx, pdf_resolve_indirect_chain(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots))));
+            n = pdf_array_len(ctx, annots);
+        });
+        bool listed = false;
+        // An entry that cannot be read is no annotation of the kind; the
+        // page's other entries still count.
+        for (int k = 0; k < n && !listed; ++k) {
+            mu::guarded(ctx, [&] {
+                pdf_obj* entry = pdf_array_get(ctx, annots, k);
+                listed = wanted == pdf_to_name(ctx, pdf_dict_get(ctx, entry, PDF_NAME(Subtype)));
+            });
+        }
+        pdf_drop_obj(ctx, annots);
+        return listed;
+    });
 }
 
 } // namespace davu

@@ -60,4 +60,24 @@ fz_buffer* loadRawStream(fz_context* ctx, pdf_document* doc, int num)
     return out;
 }
 
+QByteArray flateOnlyStoredBytes(fz_context* ctx, pdf_document* doc, int num)
+{
+    pdf_obj* dict = pdf_load_object(ctx, doc, num);
+    pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+    if (pdf_is_array(ctx, filter) && pdf_array_len(ctx, filter) == 1)
+        filter = pdf_array_get(ctx, filter, 0);
+    const bool flate =
+        pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode)) && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms));
+    pdf_drop_obj(ctx, dict);
+    if (!flate)
+        return {};
+    fz_buffer* raw = loadRawStream(ctx, doc, num);
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, raw, &data);
+    // A QByteArray cannot fail but by aborting: the buffer is dropped.
+    QByteArray stored(reinterpret_cast<const char*>(data), qsizetype(size));
+    fz_drop_buffer(ctx, raw);
+    return stored;
+}
+
 } // namespace davu::detail

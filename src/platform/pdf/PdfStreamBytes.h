@@ -6,6 +6,8 @@
 // made MuPDF ask for a buffer of that many bytes, and the write or copy
 // fail as if memory had run out.
 
+#include <QByteArray>
+
 #include "MuContext.h"
 
 namespace davu::detail {
@@ -24,5 +26,10 @@ bool filterParametersFit(fz_context* ctx, pdf_obj* dict);
 // /Length when that is sound, else from where they start up to
 // "endstream". Never changes the document. Plain C-style.
 fz_buffer* loadRawStream(fz_context* ctx, pdf_document* doc, int num);
+
+// Stream `num`'s bytes as stored (loadRawStream) where Flate, without
+// parameters, is its only filter, as an object stream's usually is; empty
+// otherwise. Plain C-style.
+QByteArray flateOnlyStoredBytes(fz_context* ctx, pdf_document* doc, int num);
 
 } // namespace davu::detail

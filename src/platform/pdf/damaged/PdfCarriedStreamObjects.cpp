@@ -37,25 +37,13 @@ const pdf_xref_entry* fileEntry(pdf_document* doc, int num)
 // reads on past it.) Plain C-style.
 QByteArray readablePart(fz_context* ctx, pdf_document* doc, int stream)
 {
-    pdf_obj* dict = pdf_load_object(ctx, doc, stream);
-    pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
-    if (pdf_is_array(ctx, filter) && pdf_array_len(ctx, filter) == 1)
-        filter = pdf_array_get(ctx, filter, 0);
-    const bool flate =
-        pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode)) && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms));
-    pdf_drop_obj(ctx, dict);
-    if (!flate)
+    const QByteArray stored = flateOnlyStoredBytes(ctx, doc, stream);
+    if (stored.isEmpty())
         return {};
-    fz_buffer* raw = loadRawStream(ctx, doc, stream);
-    unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(ctx, raw, &data);
-    const QByteArray stored = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const auto whole = Deflate::inflateZlib(stored);
-    QByteArray part;
     if (!whole.ok() && (whole.error() == DeflateError::CorruptData || whole.error() == DeflateError::TruncatedData))
-        part = Deflate::inflateZlibUntilError(stored);
-    fz_drop_buffer(ctx, raw);
-    return part;
+        return Deflate::inflateZlibUntilError(stored);
+    return {};
 }
 
 // Puts into the update each object the header of `stream` lists that

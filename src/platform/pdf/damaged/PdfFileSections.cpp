@@ -220,21 +220,15 @@ int64_t headerOf(fz_context* ctx, const PdfDocumentState& state, int64_t at, int
 // taken for the one it means: a few bytes lost or gained before it.
 constexpr int64_t sectionSlack = 64;
 
-// Whether the rows of a chain of sections (`rows`, the newest section's
-// first) send readers to every object where the document's reading found
-// it, and to nothing else: readers that follow the chain then read what
-// the document reads. Objects changed since the file was read go in the
-// update and are not asked about. Plain C-style.
-bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, const SectionRows& rows, int64_t headerAt)
+// The newest row of each number in a chain of sections (`rows`, the newest
+// section's first), over at least `known` numbers; nothing where a row is
+// of no type readers know: a section damaged itself.
+std::optional<std::vector<Row>> newestRows(const SectionRows& rows, int known)
 {
-    pdf_document* doc = state.doc;
-    const int known = pdf_xref_len(ctx, doc);
     int count = known;
-    // A row of no type readers know is a section damaged itself: asked
-    // first, as it is the cheapest answer.
     for (const auto& [num, row] : rows) {
         if (row.type < 0 || row.type > 2)
-            return false;
+            return std::nullopt;
         count = std::max(count, num + 1);
     }
     std::vector<Row> chain(static_cast<size_t>(count));
@@ -245,21 +239,46 @@ bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, con
             chain[size_t(num)] = row;
         }
     }
-    for (int num = 1; num < count; ++num) {
+    return chain;
+}
+
+// Whether `row` sends readers to object `num` where the document read it
+// (`read`): the same object-stream place, or an offset whose header is the
+// one the document's offset names. Plain C-style.
+bool sendsWhereRead(fz_context* ctx, const PdfDocumentState& state, int64_t headerAt, int num, const Row& row,
+                    const Row& read)
+{
+    if (row.type != read.type)
+        return false;
+    if (row.type == 2 && (row.field2 != read.field2 || row.field3 != read.field3))
+        return false;
+    if (row.type == 1 && row.field2 != read.field2) {
+        int gen = 0;
+        const int64_t at = headerOf(ctx, state, headerAt + row.field2, num, &gen);
+        if (at < 0 || at != headerOf(ctx, state, headerAt + read.field2, num, &gen))
+            return false;
+    }
+    return true;
+}
+
+// Whether the rows of a chain of sections (`rows`, the newest section's
+// first) send readers to every object where the document's reading found
+// it, and to nothing else: readers that follow the chain then read what
+// the document reads. Objects changed since the file was read go in the
+// update and are not asked about. Plain C-style.
+bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, const SectionRows& rows, int64_t headerAt)
+{
+    pdf_document* doc = state.doc;
+    const int known = pdf_xref_len(ctx, doc);
+    const std::optional<std::vector<Row>> chain = newestRows(rows, known);
+    if (!chain)
+        return false;
+    for (int num = 1; num < int(chain->size()); ++num) {
         if (num < known && pdf_xref_is_incremental(ctx, doc, num))
             continue;
         const Row read = num < known ? fileRow(ctx, doc, num, headerAt) : Row();
-        const Row& row = chain[size_t(num)];
-        if (row.type != read.type)
+        if (!sendsWhereRead(ctx, state, headerAt, num, (*chain)[size_t(num)], read))
             return false;
-        if (row.type == 2 && (row.field2 != read.field2 || row.field3 != read.field3))
-            return false;
-        if (row.type == 1 && row.field2 != read.field2) {
-            int gen = 0;
-            const int64_t at = headerOf(ctx, state, headerAt + row.field2, num, &gen);
-            if (at < 0 || at != headerOf(ctx, state, headerAt + read.field2, num, &gen))
-                return false;
-        }
     }
     return true;
 }
@@ -829,22 +848,11 @@ bool rowsReadAsTheDocument(fz_context* ctx, const PdfDocumentState& state, const
 {
     pdf_document* doc = state.doc;
     const int known = pdf_xref_len(ctx, doc);
-    int count = known;
-    for (const auto& [num, row] : rows) {
-        if (row.type < 0 || row.type > 2)
-            return false;
-        count = std::max(count, num + 1);
-    }
-    std::vector<Row> chain(static_cast<size_t>(count));
-    std::vector<char> listed(static_cast<size_t>(count), 0);
-    for (const auto& [num, row] : rows) {
-        if (!listed[size_t(num)]) {
-            listed[size_t(num)] = 1;
-            chain[size_t(num)] = row;
-        }
-    }
-    for (int num = 1; num < count; ++num) {
-        const Row& row = chain[size_t(num)];
+    const std::optional<std::vector<Row>> chain = newestRows(rows, known);
+    if (!chain)
+        return false;
+    for (int num = 1; num < int(chain->size()); ++num) {
+        const Row& row = (*chain)[size_t(num)];
         if (num >= known) {
             if (row.type == 0 || (row.type == 1 && row.field2 == ownAt))
                 continue;
@@ -860,17 +868,8 @@ bool rowsReadAsTheDocument(fz_context* ctx, const PdfDocumentState& state, const
         if ((entry->type == 'n' && entry->ofs <= headerAt)
             || (entry->type != 'n' && entry->type != 'o' && entry->type != 'f' && entry->type != 0))
             return false;
-        const Row read = fileRow(ctx, doc, num, headerAt);
-        if (row.type != read.type)
+        if (!sendsWhereRead(ctx, state, headerAt, num, row, fileRow(ctx, doc, num, headerAt)))
             return false;
-        if (row.type == 2 && (row.field2 != read.field2 || row.field3 != read.field3))
-            return false;
-        if (row.type == 1 && row.field2 != read.field2) {
-            int gen = 0;
-            const int64_t at = headerOf(ctx, state, headerAt + row.field2, num, &gen);
-            if (at < 0 || at != headerOf(ctx, state, headerAt + read.field2, num, &gen))
-                return false;
-        }
     }
     return true;
 }

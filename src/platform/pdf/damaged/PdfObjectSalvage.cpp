@@ -398,23 +398,7 @@ void putBack(fz_context* ctx, pdf_document* doc, const Header& header, Placing p
 QByteArray inflatedDamaged(fz_context* ctx, pdf_document* doc, int stream)
 {
     QByteArray stored;
-    const mu::Caught caught = mu::guarded(ctx, [&] {
-        pdf_obj* dict = pdf_load_object(ctx, doc, stream);
-        pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
-        if (pdf_is_array(ctx, filter) && pdf_array_len(ctx, filter) == 1)
-            filter = pdf_array_get(ctx, filter, 0);
-        const bool flate =
-            pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode)) && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms));
-        pdf_drop_obj(ctx, dict);
-        if (!flate)
-            return;
-        fz_buffer* raw = loadRawStream(ctx, doc, stream);
-        unsigned char* data = nullptr;
-        const size_t size = fz_buffer_storage(ctx, raw, &data);
-        // Copied in the guarded call: a QByteArray cannot fail but by aborting.
-        stored = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-        fz_drop_buffer(ctx, raw);
-    });
+    const mu::Caught caught = mu::guarded(ctx, [&] { stored = flateOnlyStoredBytes(ctx, doc, stream); });
     if (caught.failed() || stored.isEmpty())
         return {};
     return Deflate::inflateDamaged(stored);
