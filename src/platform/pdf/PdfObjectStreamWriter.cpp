@@ -195,25 +195,27 @@ int PdfObjectStreamWriter::fieldWidth(int64_t largest)
     return bytes;
 }
 
-QByteArray PdfObjectStreamWriter::crossReferenceRows(int offsetWidth, int thirdWidth) const
+QByteArray PdfObjectStreamWriter::packedRows(const std::vector<Entry>& rows, int offsetWidth, int thirdWidth)
 {
     const int columns = 1 + offsetWidth + thirdWidth;
-    QByteArray rows;
-    rows.reserve(qsizetype(m_entries.size()) * (columns + 1));
+    const int64_t widestThird = thirdWidth >= 8 ? INT64_MAX : (int64_t(1) << (8 * thirdWidth)) - 1;
+    QByteArray packed;
+    packed.reserve(qsizetype(rows.size()) * (columns + 1));
     std::vector<unsigned char> previous(size_t(columns), 0);
     std::vector<unsigned char> current(size_t(columns), 0);
-    for (const Entry& e : m_entries) {
+    for (const Entry& e : rows) {
+        const int64_t third = std::min(e.field3, widestThird);
         current[0] = e.type;
         for (int b = 0; b < offsetWidth; ++b)
             current[size_t(1 + b)] = (uint64_t(e.field2) >> (8 * (offsetWidth - 1 - b))) & 0xFF;
         for (int b = 0; b < thirdWidth; ++b)
-            current[size_t(1 + offsetWidth + b)] = (uint64_t(e.field3) >> (8 * (thirdWidth - 1 - b))) & 0xFF;
-        rows.append(char(2));
+            current[size_t(1 + offsetWidth + b)] = (uint64_t(third) >> (8 * (thirdWidth - 1 - b))) & 0xFF;
+        packed.append(char(2));
         for (int c = 0; c < columns; ++c)
-            rows.append(char((current[size_t(c)] - previous[size_t(c)]) & 0xFF));
+            packed.append(char((current[size_t(c)] - previous[size_t(c)]) & 0xFF));
         previous.swap(current);
     }
-    return rows;
+    return packed;
 }
 
 bool PdfObjectStreamWriter::finish(const QByteArray& trailerEntries)
@@ -231,7 +233,7 @@ bool PdfObjectStreamWriter::finish(const QByteArray& trailerEntries)
     const int offsetWidth = fieldWidth(largest);
     const int thirdWidth = fieldWidth(largestThird);
     QByteArray compressed;
-    if (!m_compressor->compress(crossReferenceRows(offsetWidth, thirdWidth), compressed))
+    if (!m_compressor->compress(packedRows(m_entries, offsetWidth, thirdWidth), compressed))
         return !(m_failed = true);
     const QByteArray size = QByteArray::number(qsizetype(m_entries.size()));
     const int64_t start = m_position;

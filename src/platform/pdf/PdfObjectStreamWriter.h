@@ -89,6 +89,12 @@ public:
     // number up to `largest`: at least one, at most eight. Every writer of
     // such a stream sizes its /W by it.
     static int fieldWidth(int64_t largest);
+    // `rows` as a cross-reference stream's data before it is deflated: each
+    // field in its width (a third field wider than its width as the widest
+    // it holds), each row after a tag byte as the difference from the row
+    // before it (PNG's Up predictor, /Predictor 12). Rows of neighbouring
+    // numbers mostly differ in their last bytes, which then deflate well.
+    static QByteArray packedRows(const std::vector<Entry>& rows, int offsetWidth, int thirdWidth);
     // Bytes written so far.
     int64_t position() const { return m_position; }
     // After finish: by object number, what the cross-reference stream says
@@ -119,7 +125,6 @@ private:
     bool writeStreamObject(int num, const QByteArray& dictionary, const QByteArray& data);
     bool closeStream(Filling& filling);
     bool writeHeld();
-    QByteArray crossReferenceRows(int offsetWidth, int thirdWidth) const;
 
     Sink m_out;
     Seal m_seal;

@@ -703,10 +703,9 @@ void writeTable(fz_context* ctx, fz_output* out, const std::vector<Row>& rows, c
 }
 
 // The rows of a cross-reference stream, its own row (at `at`) the last,
-// packed as its data is before it is deflated: each field as narrow as its
-// largest value allows, each row after a tag byte as the difference from
-// the row before it (PNG's Up predictor). Rows of neighbouring numbers
-// mostly differ in their last bytes, which then deflate well.
+// packed as its data is before it is deflated
+// (PdfObjectStreamWriter::packedRows), each field as narrow as its largest
+// value allows.
 struct PackedRows {
     QByteArray data;
     int count = 0;
@@ -714,11 +713,14 @@ struct PackedRows {
     int w3 = 0;
 };
 
-PackedRows packRows(std::vector<Row> rows, int64_t at)
+PackedRows packRows(const std::vector<Row>& rows, int64_t at)
 {
-    rows.push_back({1, at, 0});
+    using Entry = PdfObjectStreamWriter::Entry;
+    std::vector<Entry> entries;
+    entries.reserve(rows.size() + 1);
     int64_t most2 = 0, most3 = 0;
     for (const Row& row : rows) {
+        entries.push_back(Entry{uint8_t(row.type), row.field2, row.field3});
         most2 = std::max(most2, row.field2);
         // A free row's generation is the one a new object of its number
         // would take: it is written as the widest the field holds where it
@@ -726,26 +728,11 @@ PackedRows packRows(std::vector<Row> rows, int64_t at)
         if (row.type != 0)
             most3 = std::max(most3, row.field3);
     }
-    PackedRows packed{{}, int(rows.size()), PdfObjectStreamWriter::fieldWidth(most2),
-                      PdfObjectStreamWriter::fieldWidth(most3)};
-    const int64_t widest3 = (int64_t(1) << (8 * packed.w3)) - 1;
-    const int columns = 1 + packed.w2 + packed.w3;
-    packed.data.reserve(qsizetype(rows.size()) * (1 + columns));
-    std::vector<unsigned char> previous(size_t(columns), 0);
-    std::vector<unsigned char> current(size_t(columns), 0);
-    for (const Row& row : rows) {
-        const int64_t field3 = std::min(row.field3, widest3);
-        current[0] = static_cast<unsigned char>(row.type);
-        for (int i = 0; i < packed.w2; ++i)
-            current[size_t(1 + i)] = static_cast<unsigned char>((row.field2 >> (8 * (packed.w2 - 1 - i))) & 0xff);
-        for (int i = 0; i < packed.w3; ++i)
-            current[size_t(1 + packed.w2 + i)] = static_cast<unsigned char>((field3 >> (8 * (packed.w3 - 1 - i))) & 0xff);
-        packed.data.append(char(2));
-        for (int c = 0; c < columns; ++c)
-            packed.data.append(char((current[size_t(c)] - previous[size_t(c)]) & 0xff));
-        previous.swap(current);
-    }
-    return packed;
+    entries.push_back(Entry{Entry::direct, at, 0});
+    most2 = std::max(most2, at);
+    const int w2 = PdfObjectStreamWriter::fieldWidth(most2);
+    const int w3 = PdfObjectStreamWriter::fieldWidth(most3);
+    return PackedRows{PdfObjectStreamWriter::packedRows(entries, w2, w3), int(entries.size()), w2, w3};
 }
 
 // Writes `rows` as a cross-reference stream, the object its last row
