@@ -22,6 +22,8 @@ public:
 
     // From now on (empty: no more faults). For tests.
     static void set(RowFault fault);
+    // Whether a fault is set: writers ask before going over their rows.
+    static bool any();
     // `row` as the fault, where one is set, changes it.
     static void apply(int num, Row& row);
 };

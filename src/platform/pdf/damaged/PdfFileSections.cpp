@@ -787,7 +787,7 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
     rows = fileRows(ctx, state, headerAt, written, count);
-    for (size_t num = 0; num < rows.size(); ++num) {
+    for (size_t num = 0; PdfUpdateFaults::any() && num < rows.size(); ++num) {
         PdfUpdateFaults::Row row{rows[num].type, rows[num].field2, rows[num].field3};
         PdfUpdateFaults::apply(int(num), row);
         rows[num] = {row.type, row.field2, row.field3};
