@@ -712,32 +712,52 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
 // A save whose section of every object names a page the change did not
 // touch nowhere (the writer made to free its row) fails its check: the
 // check of an update reads only the pages it changed where every other
-// object stands where the document read it, and every page otherwise.
+// object stands where the document read it, and every page otherwise. So
+// also where the document read nodes of its tree MuPDF gave up leniently.
 TEST(PdfDamagedWrite, AnUpdateThatLosesAnUnchangedPageIsRefused)
 {
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("input.pdf"));
-    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
-    ASSERT_TRUE(putFileBytes(input, manyObjectsBehindABrokenSection(300)));
-    PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
-    ASSERT_TRUE(opened.ok());
-    const PdfDocument doc = opened.value();
-    ASSERT_TRUE(doc.isDamaged());
-    ASSERT_EQ(doc.pageCount(), 2);
-    const int unchanged = PdfObject::pageDictionary(doc.page(1)).objectNumber();
-    ASSERT_GT(unchanged, 0);
-    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
-    // Written as it should be, the same save passes.
-    ASSERT_TRUE(doc.writeToFile(dir.filePath(QStringLiteral("sound.pdf"))).ok());
-    PdfUpdateFaults::set([unchanged](int num, PdfUpdateFaults::Row& row) {
-        if (num == unchanged)
-            row = PdfUpdateFaults::Row{0, 0, 0};
-    });
-    const PdfResult<PdfWritten> written = doc.writeToFile(path);
-    PdfUpdateFaults::set({});
-    ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().code, PdfErrorCode::WriteFailed);
-    EXPECT_FALSE(QFile::exists(path));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"300 objects behind a broken section", manyObjectsBehindABrokenSection(300)},
+        {"tree read leniently", fixture("damaged-kids-36-pages.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("input.pdf"));
+        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+        ASSERT_TRUE(putFileBytes(input, c.bytes));
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        ASSERT_TRUE(opened.ok());
+        const PdfDocument doc = opened.value();
+        ASSERT_TRUE(doc.isDamaged());
+        // The first two pages it reads: a stroke on one, the other's row freed.
+        const QList<int> lost = doc.unreadablePages();
+        QList<int> readable;
+        for (int page = 0; page < doc.pageCount() && readable.size() < 2; ++page) {
+            if (!lost.contains(page))
+                readable.append(page);
+        }
+        ASSERT_EQ(readable.size(), 2);
+        const int unchanged = PdfObject::pageDictionary(doc.page(readable[1])).objectNumber();
+        ASSERT_GT(unchanged, 0);
+        ASSERT_TRUE(doc.page(readable[0])
+                        .addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40)))
+                        .ok());
+        // Written as it should be, the same save passes.
+        ASSERT_TRUE(doc.writeToFile(dir.filePath(QStringLiteral("sound.pdf"))).ok());
+        PdfUpdateFaults::set([unchanged](int num, PdfUpdateFaults::Row& row) {
+            if (num == unchanged)
+                row = PdfUpdateFaults::Row{0, 0, 0};
+        });
+        const PdfResult<PdfWritten> written = doc.writeToFile(path);
+        PdfUpdateFaults::set({});
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().code, PdfErrorCode::WriteFailed);
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }
 
 // The page of a file MuPDF repairs lies in an object stream: the update

@@ -81,7 +81,8 @@ QList<int> unreadablePages(fz_context* ctx, pdf_document* doc);
 // MuPDF opened it without rebuilding its table, it starts with the
 // document's bytes, its last section (with those its /Prev leads to)
 // names each such object's place as the document's reading found it, and
-// the update changed no catalog nor node of the page tree. A page the
+// the update changed no catalog nor node of the page tree, and a tree the
+// document read leniently was read passing over no kid. A page the
 // update did not change then reads in it as in the document: the indices
 // of those it changed go in `changedPages`. False where any of that does
 // not hold. The caller holds both documents' locks.

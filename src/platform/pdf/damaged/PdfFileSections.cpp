@@ -15,6 +15,7 @@
 #include "PdfByteClasses.h"
 #include "PdfDamagedFile.h"
 #include "PdfHeaderCountedOutput.h"
+#include "PdfLostTreeNodes.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/PdfWriteMending.h"
 #include "platform/pdf/PdfDocumentState.h"
@@ -911,8 +912,15 @@ bool changedPagesOf(fz_context* ctx, pdf_document* doc, const std::vector<int>& 
 bool updateReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& document, const PdfDocumentState& written,
                               std::vector<int>* changedPages)
 {
+    // A tree the document read leniently (nodes MuPDF gave up, read again
+    // from the bytes where its table names them) reads so in the written
+    // file too: MuPDF reads there what the section names, which is where
+    // the document read each node, in the same bytes, and gives up the
+    // same nodes; those then read as the document read them, unless the
+    // document's reading passed over kids the written file's does not.
     if (!document.doc || !written.doc || !document.hasSource() || !written.hasSource()
-        || written.doc->repair_attempted || document.treeReadLeniently || written.treeReadLeniently)
+        || written.doc->repair_attempted || written.treeReadLeniently
+        || (document.treeReadLeniently && !lostTreeNodesReadWhole(document.doc)))
         return false;
     const qint64 size = sourceSize(ctx, document);
     if (size <= 0 || sourceSize(ctx, written) <= size || !startsWithSource(ctx, document, written, size))

@@ -31,6 +31,14 @@ PdfPerDocument<Watch>& watched()
     return *all;
 }
 
+// The documents whose lost nodes were read passing over no kid, until
+// each is forgotten.
+PdfPerDocument<bool>& readWhole()
+{
+    static auto* all = new PdfPerDocument<bool>; // as watched()
+    return *all;
+}
+
 Watch watchOf(const pdf_document* doc)
 {
     return watched().with(doc, [](Watch* watch) { return watch ? *watch : Watch(); });
@@ -108,7 +116,7 @@ bool lostOnTheWayToAny(fz_context* ctx, pdf_document* doc)
 void readLostNodes(fz_context* ctx, const Watch& watch)
 {
     PdfDocumentState& state = *watch.state;
-    forgetLostTreeNodes(state.doc);
+    watched().forget(state.doc);
     // On opening the table was MuPDF's: what the completion of a table it
     // repaired since entered (completeRepairedTable) is not read as a node.
     const std::set<int> none;
@@ -117,6 +125,8 @@ void readLostNodes(fz_context* ctx, const Watch& watch)
         mu::guarded(ctx, [&] { settlePageCount(ctx, state.doc); });
         state.damageFound = true;
         state.treeReadLeniently = true;
+        if (passedOver.empty())
+            readWhole().keep(state.doc, true);
     }
     // A tree MuPDF could not map may map now.
     pagesChanged(state);
@@ -136,6 +146,7 @@ void watchForLostTreeNodes(PdfDocumentState& state)
 void forgetLostTreeNodes(pdf_document* doc)
 {
     watched().forget(doc);
+    readWhole().forget(doc);
 }
 
 void readLostNodesOnTheWayTo(fz_context* ctx, pdf_document* doc, int index)
@@ -165,6 +176,11 @@ void readLostTreeNodesNow(fz_context* ctx, PdfDocumentState& state)
     const Watch watch = watchOf(state.doc);
     if (watch.state == &state)
         readLostNodes(ctx, watch);
+}
+
+bool lostTreeNodesReadWhole(const pdf_document* doc)
+{
+    return readWhole().with(doc, [](bool* whole) { return whole && *whole; });
 }
 
 } // namespace davu::detail

@@ -22,5 +22,10 @@ namespace detail {
 // its changes go in. The caller holds the document's lock.
 void readLostTreeNodesNow(fz_context* ctx, PdfDocumentState& state);
 
+// Whether `doc`'s lost nodes were read passing over no kid, as the reading
+// of a file MuPDF did not repair reads them (none the completion of a
+// repaired table entered is left out).
+bool lostTreeNodesReadWhole(const pdf_document* doc);
+
 } // namespace detail
 } // namespace davu
