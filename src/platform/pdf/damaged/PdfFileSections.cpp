@@ -913,11 +913,12 @@ bool updateReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& document,
                               std::vector<int>* changedPages)
 {
     // A tree the document read leniently (nodes MuPDF gave up, read again
-    // from the bytes where its table names them) reads so in the written
-    // file too: MuPDF reads there what the section names, which is where
-    // the document read each node, in the same bytes, and gives up the
-    // same nodes; those then read as the document read them, unless the
-    // document's reading passed over kids the written file's does not.
+    // from where its table names them) reads so in the written file too:
+    // the section names each node, and all a node holds, where the
+    // document read it, in the same bytes, and what MuPDF gives up there
+    // is read again from those bytes. Not where the document's reading
+    // passed over kids (entered by the completion of a repaired table)
+    // that the written file's reading would read.
     if (!document.doc || !written.doc || !document.hasSource() || !written.hasSource()
         || written.doc->repair_attempted || written.treeReadLeniently
         || (document.treeReadLeniently && !lostTreeNodesReadWhole(document.doc)))
