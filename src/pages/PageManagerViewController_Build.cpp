@@ -156,6 +156,8 @@ QHBoxLayout* PageManagerViewController::buildHeader()
                                 [this] { reject(); }, 32, this);
     auto* done = new DSButton(Strings::pageManagerDone(), std::nullopt, DSButton::Style::primary, false,
                               [this] { applyAndClose(); }, 32, this);
+    // Return presses Done wherever the focus is in the sheet.
+    done->setDefault(true);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addLayout(titles, 1);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cerrno>
 
@@ -81,6 +82,37 @@ TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
     ASSERT_EQ(result.annotations.size(), 2u);
     EXPECT_EQ(result.annotations[0].pageIndex(), 0);
     EXPECT_EQ(result.annotations[1].pageIndex(), 2);
+}
+
+// Return presses Done, from the sheet and from the grid of pages that
+// holds the focus; Escape cancels.
+TEST(PageManagerViewControllerTest, ReturnPressesDoneAndEscapeCancels)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool onGrid;
+        int applied;
+    } cases[] = {
+        {"Return on the sheet", Qt::Key_Return, false, 1},
+        {"Return on the grid", Qt::Key_Return, true, 1},
+        {"Enter on the grid", Qt::Key_Enter, true, 1},
+        {"Escape", Qt::Key_Escape, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageManagerViewController sheet(numberedDocument(2), {}, {}, nullptr);
+        sheet.quiet = true;
+        int applied = 0;
+        sheet.onApply = [&](const PageManagerResult&) { ++applied; };
+        sheet.show();
+        sheet.addBlankPage();
+        QWidget* target = c.onGrid ? static_cast<QWidget*>(sheet.grid()) : &sheet;
+        target->setFocus();
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(applied, c.applied);
+        EXPECT_FALSE(sheet.isVisible());
+    }
 }
 
 TEST(PageManagerViewControllerTest, DoneWithoutChangesCallsNothingAndDeletingAllIsRefused)
