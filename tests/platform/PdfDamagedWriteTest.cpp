@@ -19,6 +19,8 @@
 
 #include <QtEndian>
 
+#include <optional>
+
 using namespace davu;
 using namespace davu::test;
 
@@ -317,6 +319,18 @@ int pagesIn(const QString& path)
 {
     PdfResult<PdfDocument> reopened = PdfDocument::openFile(path);
     return reopened.ok() ? reopened.value().pageCount() : -1;
+}
+
+// `bytes` put into `input` and opened from there; nothing where either
+// fails or the document does not count as damaged.
+std::optional<PdfDocument> openedDamaged(const QString& input, const QByteArray& bytes)
+{
+    if (!putFileBytes(input, bytes))
+        return std::nullopt;
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+    if (!opened.ok() || !opened.value().isDamaged())
+        return std::nullopt;
+    return opened.value();
 }
 
 } // namespace
@@ -665,11 +679,9 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
         QTemporaryDir dir;
         const QString input = dir.filePath(QStringLiteral("input.pdf"));
         const QString path = dir.filePath(QStringLiteral("saved.pdf"));
-        ASSERT_TRUE(putFileBytes(input, c.bytes));
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
-        ASSERT_TRUE(opened.ok());
-        const PdfDocument doc = opened.value();
-        ASSERT_TRUE(doc.isDamaged());
+        const std::optional<PdfDocument> opened = openedDamaged(input, c.bytes);
+        ASSERT_TRUE(opened);
+        const PdfDocument doc = *opened;
         const int pages = doc.pageCount();
         ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
         const PdfResult<PdfWritten> written = doc.writeToFile(path);
@@ -726,13 +738,10 @@ TEST(PdfDamagedWrite, AnUpdateThatLosesAnUnchangedPageIsRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString input = dir.filePath(QStringLiteral("input.pdf"));
         const QString path = dir.filePath(QStringLiteral("saved.pdf"));
-        ASSERT_TRUE(putFileBytes(input, c.bytes));
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
-        ASSERT_TRUE(opened.ok());
-        const PdfDocument doc = opened.value();
-        ASSERT_TRUE(doc.isDamaged());
+        const std::optional<PdfDocument> opened = openedDamaged(dir.filePath(QStringLiteral("input.pdf")), c.bytes);
+        ASSERT_TRUE(opened);
+        const PdfDocument doc = *opened;
         // The first two pages it reads: a stroke on one, the other's row freed.
         const QList<int> lost = doc.unreadablePages();
         QList<int> readable;
