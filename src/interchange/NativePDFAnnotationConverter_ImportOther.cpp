@@ -4,7 +4,9 @@
 #include <QUuid>
 
 #include "interchange/AppearanceProbes.h"
+#include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
+#include "interchange/ShownPlacement.h"
 #include "model/AnnotationCoding.h"
 #include "model/ImageStorageService.h"
 #include "model/ModelHelpers.h"
@@ -21,17 +23,17 @@ StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageI
     note.text = annotation.contents();
     note.iconType = noteIconFromKey(annotation).value_or(NoteIconType::comment);
     note.color = colorHex(annotation, QStringLiteral("#FFD700"));
-    // Icons are drawn at 40 points, upright as the page shows; a smaller
-    // rectangle keeps its top-left corner, from which the icon reaches right
-    // and down as the page shows it (on a turned page too, as readers draw
-    // a note's icon).
-    if (!(b.width() >= 40 && b.height() >= 40)) {
-        note.bounds = QRectF(b.left(), b.bottom() - 40, 40, 40);
-        const QTransform shown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
-        if (shown.isInvertible()) {
-            const QPointF corner = shown.map(QPointF(b.left(), b.bottom()));
-            note.bounds = shown.inverted().mapRect(QRectF(corner.x(), corner.y() - 40, 40, 40));
-        }
+    if (!normalAppearance(annotation).isNull() && b.width() >= 4 && b.height() >= 4) {
+        // A note that brings its own drawing shows at that drawing's size,
+        // where readers show it: turned with the page, or upright from its
+        // corner when it stays upright.
+        note.bounds = ShownPlacement::placedRect(annotation, page);
+    } else if (!(b.width() >= 40 && b.height() >= 40)) {
+        // Icons are drawn at 40 points, upright as the page shows; a smaller
+        // rectangle keeps its top-left corner, from which the icon reaches
+        // right and down as the page shows it (on a turned page too, as
+        // readers draw a note's icon).
+        note.bounds = ShownPlacement::uprightFromCorner(b, QSizeF(40, 40), page);
     }
 
     if (const auto ca = numberValue(annotation, u"CA"); ca && *ca < 0.999) {
@@ -76,22 +78,28 @@ std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, in
     PdfResult<QImage> rendered = annotation.renderAppearance(2.0);
     if (!rendered.ok() || rendered.value().isNull())
         return std::nullopt;
+    // The picture is kept as the page shows it: a turned page turns the
+    // drawing with it, unless it stays upright, from its corner.
+    const PdfPage page = annotation.page();
+    const int turn = ShownPlacement::turnOf(annotation, page);
+    const QImage picture = turn != 0 ? rendered.value().transformed(QTransform().rotate(turn)) : rendered.value();
+    const QRectF placed = ShownPlacement::placedRect(annotation, page);
     const QUuid id = QUuid::createUuid();
     const QString fileName = id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     const std::optional<QString> target = imageService->pathForName(fileName);
-    const std::optional<QByteArray> png = pngData(rendered.value());
+    const std::optional<QByteArray> png = pngData(picture);
     if (!target || !png)
         return std::nullopt;
     QSaveFile file(*target);
     if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit())
         return std::nullopt;
-    imageService->cacheImage(fileName, rendered.value());
+    imageService->cacheImage(fileName, picture);
 
     ImageAnnotation image;
-    static_cast<AnnotationBase&>(image) = AnnotationBase::fresh(pageIndex, b);
+    static_cast<AnnotationBase&>(image) = AnnotationBase::fresh(pageIndex, placed);
     image.id = id;
     image.imageFileName = fileName;
-    image.originalSize = b.size();
+    image.originalSize = turn == 90 || turn == 270 ? b.size().transposed() : b.size();
     image.color = QStringLiteral("#000000");
     image.opacity = 1;
     return image;

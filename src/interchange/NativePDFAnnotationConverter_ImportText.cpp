@@ -4,6 +4,7 @@
 
 #include "interchange/AppearanceProbes.h"
 #include "interchange/NormalAppearance.h"
+#include "interchange/ShownPlacement.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfObject.h"
 
@@ -44,6 +45,17 @@ std::optional<DaFont> daFont(const PdfAnnotation& annotation)
     if (font.name == QLatin1String("Times"))
         font.name = QStringLiteral("Times New Roman");
     return font;
+}
+
+// Degrees clockwise on screen brought into (-180, 180].
+double shownDegrees(double degrees)
+{
+    double d = std::fmod(degrees, 360.0);
+    if (d > 180)
+        d -= 360;
+    else if (d <= -180)
+        d += 360;
+    return d;
 }
 
 QRectF unionOf(const std::vector<QRectF>& rects)
@@ -112,7 +124,11 @@ TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageI
 FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page,
                                   std::optional<double> frameOpacity)
 {
-    const QRectF native = annotation.bounds();
+    // Where the page shows the box's drawing, how far it turns the drawing,
+    // and how far its own space (where the model's box lies) is turned.
+    const QRectF native = ShownPlacement::placedRect(annotation, page);
+    const int turn = ShownPlacement::turnOf(annotation, page);
+    const int pageTurn = page.isNull() ? 0 : page.rotation();
     FreeTextAnnotation box;
     static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(pageIndex, native);
     box.text = annotation.contents();
@@ -157,9 +173,9 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
                     w += lw;
                     h += lw;
                 }
-                const QPointF c = native.center();
-                box.bounds = QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
-                box.rotation = turned.rotation;
+                // Turned on the page by its drawing, and with the page as it shows.
+                box.bounds = ShownPlacement::shownAbout(native.center(), QSizeF(w, h), pageTurn);
+                box.rotation = shownDegrees(turned.rotation + turn);
                 box.autoSize = false;
                 if (lw > 0) // a frame recorded as its outline is filled with the frame colour
                     box.borderColor = (outlined ? paint.fillColorHex : appearance->strokeColorHex)
@@ -169,33 +185,40 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
         }
     }
 
-    // Without an appearance, readers set the text along the page's own x
-    // axis: on a turned page it turns with the page, so the box does too.
-    const int turn = page.isNull() ? 0 : ((page.rotation() % 360) + 360) % 360;
-    if (turn != 0 && turn % 90 == 0 && normalAppearance(annotation).isNull()) {
-        const bool across = turn != 180;
-        const double w = across ? native.height() : native.width();
-        const double h = across ? native.width() : native.height();
-        const QPointF c = native.center();
-        box.bounds = QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
-        box.rotation = turn == 270 ? -90 : turn;
+    // Readers set the text along its drawing's own x axis, along the page's
+    // without a drawing: on a turned page it turns with the page, so the box
+    // does too.
+    const PdfObject drawing = normalAppearance(annotation);
+    const QTransform matrix =
+        drawing.isNull() ? QTransform() : drawing.get(u"Matrix").toMatrix().value_or(QTransform());
+    const double along = shownDegrees(pageDegrees(matrix, 0) + turn);
+    const bool square = std::abs(std::remainder(along, 90.0)) < 0.5;
+    const bool across = square && std::abs(std::abs(along) - 90) < 0.5;
+    // The box as its text runs: along it, and across it.
+    const QSizeF shown = across != (pageTurn == 90 || pageTurn == 270) ? native.size().transposed() : native.size();
+    if (std::abs(along) > 0.5 && square) {
+        box.bounds = ShownPlacement::shownAbout(native.center(), shown, pageTurn);
+        box.rotation = std::round(along);
         box.autoSize = false;
-        return box;
+    } else {
+        box.bounds = native;
+        const QRectF fitted = box.fittedBounds();
+        box.autoSize = !(fitted.width() + 3 < native.width() || fitted.height() + 3 < native.height());
     }
-
-    box.bounds = native;
-    const QRectF fitted = box.fittedBounds();
-    box.autoSize = !(fitted.width() + 3 < native.width() || fitted.height() + 3 < native.height());
-    if (appearance && !appearance->textOrigins.empty()) {
+    if (appearance && !appearance->textOrigins.empty() && matrix.isInvertible()) {
+        // Baselines across the text's own box, from where the drawing sets them.
         std::vector<double> ys;
-        const std::optional<QRectF> bbox = appearance->bbox;
+        const QTransform own = matrix.inverted();
+        const std::optional<QRectF> bbox =
+            appearance->bbox ? std::optional<QRectF>(own.mapRect(*appearance->bbox)) : std::nullopt;
         for (const QPointF& origin : appearance->textOrigins) {
-            double y = origin.y();
+            double y = own.map(origin).y();
             if (bbox && bbox->height() > 0.01)
-                y = native.top() + (y - bbox->top()) * native.height() / bbox->height();
+                y = (y - bbox->top()) * shown.height() / bbox->height();
             ys.push_back(y);
         }
-        const auto vertical = FreeTextAnnotation::inferredVerticalAlignment(ys, native, box.fontSize);
+        const auto vertical =
+            FreeTextAnnotation::inferredVerticalAlignment(ys, QRectF(QPointF(0, 0), shown), box.fontSize);
         if (vertical == TextVerticalAlignment::top || vertical == TextVerticalAlignment::bottom)
             box.verticalAlignment = vertical;
     }

@@ -115,8 +115,9 @@ doc.save("mu.pdf", "");
     const auto* note = models[4].as<StickyNoteAnnotation>();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->text, QStringLiteral("note"));
-    // MuPDF sizes the icon itself (18 points at 401, 701); the top-left corner stays.
-    EXPECT_EQ(note->bounds, QRectF(401, 679, 40, 40));
+    // MuPDF sizes the icon itself (18 points at 401, 701) and draws it: the
+    // note shows at that size, where readers show it.
+    EXPECT_EQ(note->bounds, QRectF(401, 701, 18, 18));
     EXPECT_EQ(note->color, QStringLiteral("#FFFF00"));
 
     const auto* text = models[5].as<FreeTextAnnotation>();
