@@ -190,6 +190,7 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
             }));
     }
     *blendModes = originals.blendModes();
+    *showing = originals.showing();
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
     report.annotationCount = int(annotations.size());
     for (AnyAnnotation& model : addedMeanwhile)

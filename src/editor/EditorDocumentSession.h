@@ -96,6 +96,10 @@ public:
     // How those models' appearances blend with the page (the canvas draws
     // them so); set with `originals`.
     std::shared_ptr<BlendModes> blendModes = std::make_shared<BlendModes>();
+    // Which of them readers hide by their flags, and which they clip to
+    // their page (the canvas and thumbnails show them so); set with
+    // `originals`.
+    std::shared_ptr<AnnotationShowing> showing = std::make_shared<AnnotationShowing>();
     // The managed annotations the last load left on the pages because no
     // model was made of them (a protected file's voice notes and attached
     // files, what could not be read), by type, page, place and contents. The

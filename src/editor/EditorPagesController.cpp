@@ -41,10 +41,15 @@ void EditorPagesController::buildNavigator()
 {
     m_navigator = new EditorNavigatorViewController;
     const std::weak_ptr<AnnotationStore> store = m_session.store;
+    const std::weak_ptr<const AnnotationShowing> showing = m_session.showing;
     m_navigator->setAnnotationsProvider(
-        [store](int page) {
+        [store, showing](int page) {
             const auto s = store.lock();
-            return s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
+            std::vector<AnyAnnotation> onPage = s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
+            // Thumbnails show the page as the canvas does: without what readers hide.
+            if (const auto shown = showing.lock())
+                std::erase_if(onPage, [&shown](const AnyAnnotation& a) { return !shown->shows(a.id()); });
+            return onPage;
         },
         m_session.imageService, m_session.blendModes);
     // Outline edits are written into the document, so it needs saving.
@@ -107,6 +112,7 @@ void EditorPagesController::applyPageManagerResult(const PageManagerResult& resu
     // writes other programs' annotations back as they were.
     m_session.originals = result.originals;
     *m_session.blendModes = result.originals.blendModes();
+    *m_session.showing = result.originals.showing();
     emit documentAboutToBeReplaced();
     m_pageView->setDocument(result.document);
     emit pagesShowNewDocument();

@@ -168,6 +168,7 @@ void EditorViewController::buildPageLayers()
     m_canvas->setToolState(m_toolState);
     m_canvas->setImageService(m_session.imageService);
     m_canvas->setBlendModes(m_session.blendModes);
+    m_canvas->setShowing(m_session.showing);
     m_canvas->attach(m_geometry);
     m_interaction = new InteractionView(viewport);
     m_interaction->setPdfView(m_geometry);

@@ -1,6 +1,7 @@
 #include "interchange/NativeOriginals.h"
 
 #include "interchange/AppearanceBlendMode.h"
+#include "interchange/AppearanceLessAnnotations.h"
 #include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfPage.h"
@@ -55,6 +56,19 @@ BlendModes NativeOriginals::blendModes() const
             continue;
         if (const BlendMode mode = AppearanceBlendMode::read(it->source); mode != BlendMode::normal)
             out.insert(it.key(), mode);
+    }
+    return out;
+}
+
+AnnotationShowing NativeOriginals::showing() const
+{
+    AnnotationShowing out;
+    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
+        if (it->source.isNull())
+            continue;
+        out.clippedToPage.insert(it.key());
+        if (!AppearanceLessAnnotations::isShownByItsFlags(it->source, PdfShownAnnotations::onScreen))
+            out.hidden.insert(it.key());
     }
     return out;
 }

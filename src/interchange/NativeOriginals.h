@@ -4,6 +4,7 @@
 // annotation the user did not change back as it was, and carries the entries
 // the model does not represent over to one the user changed.
 #include "model/AnyAnnotation.h"
+#include "model/AnnotationShowing.h"
 #include "model/BlendMode.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
@@ -36,6 +37,9 @@ public:
     // How each model's original appearance blends with the page; only
     // those that do not draw normally are listed.
     BlendModes blendModes() const;
+    // Which models readers hide by their originals' flags, and which show
+    // clipped to their page: every one read from the file.
+    AnnotationShowing showing() const;
     bool isEmpty() const { return m_byId.isEmpty(); }
     int size() const { return int(m_byId.size()); }
 

@@ -113,6 +113,12 @@ QRectF AnnotationCanvasView::canvasRect(const AnyAnnotation& annotation, int pag
     return painterForPage(page).canvasRect(annotation);
 }
 
+bool AnnotationCanvasView::showsAnnotation(const QUuid& id) const
+{
+    const auto showing = m_showing.lock();
+    return !showing || showing->shows(id);
+}
+
 Appearance AnnotationCanvasView::appearance() const { return viewAppearance(this); }
 
 QColor AnnotationCanvasView::lockColor() { return QColor(142, 142, 147); }
@@ -214,6 +220,7 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
         byPage[a.pageIndex()].push_back(&a);
     const int pageCount = view ? view->pageCount() : 0;
     const std::shared_ptr<const BlendModes> blendModes = m_blendModes.lock();
+    const std::shared_ptr<const AnnotationShowing> showing = m_showing.lock();
     // The canvas lies over the drawn page: a blend mode mixes with it.
     const bool blends = blendModes && !blendModes->isEmpty() && painter.paintEngine()
                         && painter.paintEngine()->hasFeature(QPaintEngine::BlendModes);
@@ -224,8 +231,13 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
         // off its page still shows where it overhangs.
         AnnotationPainter pagePainter = painterForPage(int(it.key()));
         pagePainter.setVisibleArea(area);
+        // What the file holds shows inside the page's crop box, as readers
+        // show it; none when the page's box is not known.
+        const std::optional<QRectF> cropBox =
+            view ? std::optional<QRectF>(convertRectFromPage(int(it.key()), view->pageGeometry(int(it.key())).box))
+                 : std::nullopt;
         for (const AnyAnnotation* a : it.value()) {
-            if (hiddenAnnotationIDs.contains(a->id()))
+            if (hiddenAnnotationIDs.contains(a->id()) || (showing && !showing->shows(a->id())))
                 continue;
             // Culled by the rotated extent, so a turned annotation is redrawn
             // wherever it shows.
@@ -233,10 +245,19 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
             const double pad = 2 + std::max(pagePainter.scale(), 1.0) * 2;
             if (!extent.adjusted(-pad, -pad, pad, pad).intersects(area))
                 continue;
+            const bool clipped = cropBox && showing && showing->clippedToPage.contains(a->id());
+            if (clipped && !extent.adjusted(-pad, -pad, pad, pad).intersects(*cropBox))
+                continue;
             const QPainter::CompositionMode mode = blends
                                                        ? compositionMode(blendModes->value(a->id(), BlendMode::normal))
                                                        : QPainter::CompositionMode_SourceOver;
+            if (clipped) {
+                painter.save();
+                painter.setClipRect(*cropBox, Qt::IntersectClip);
+            }
             m_sprites.draw(pagePainter, *a, painter, extent, mode);
+            if (clipped)
+                painter.restore();
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AnnotationShowing.h"
 #include "model/AnyAnnotation.h"
 #include "model/BlendMode.h"
 #include "tools/geometry/PageGeometryProvider.h"
@@ -51,6 +52,11 @@ public:
     // How the annotations read from the document blend with the page, as
     // their appearances in the file say.
     void setBlendModes(std::weak_ptr<const BlendModes> modes) { m_blendModes = std::move(modes); }
+    // Which of them readers hide by their flags, and which they clip to
+    // their page's crop box: the canvas shows them so.
+    void setShowing(std::weak_ptr<const AnnotationShowing> showing) { m_showing = std::move(showing); }
+    // Whether the canvas draws the annotation: not when readers hide it.
+    bool showsAnnotation(const QUuid& id) const;
 
     // ---- live previews (page space of their page unless told) ---------------
     std::vector<QPointF> currentStrokePoints;
@@ -213,6 +219,7 @@ private:
     std::weak_ptr<EditorToolState> m_toolState;
     std::weak_ptr<ImageStorageService> m_images;
     std::weak_ptr<const BlendModes> m_blendModes;
+    std::weak_ptr<const AnnotationShowing> m_showing;
     PageGeometryProvider::Token m_observer;
     AnnotationSpriteCache m_sprites;
     std::optional<QString> m_dragLabel;

@@ -2,6 +2,7 @@
 
 #include "model/AnnotationStore.h"
 #include "render/MeasureMath.h"
+#include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/controllers/ToolContext.h"
 
 #include <cmath>
@@ -37,8 +38,10 @@ bool EraserToolController::erase(const QPointF& pdfPoint, int pageIndex)
 {
     auto& store = context().store();
     const auto onPage = store.annotationsOnPage(pageIndex);
+    const AnnotationCanvasView* canvas = context().canvas();
     for (auto it = onPage.rbegin(); it != onPage.rend(); ++it) {
-        if (it->isLocked() || !hitTest(*it, pdfPoint))
+        // What the page does not show is never erased unseen.
+        if (it->isLocked() || (canvas && !canvas->showsAnnotation(it->id())) || !hitTest(*it, pdfPoint))
             continue;
         store.removeAnnotation(it->id());
         return true;

@@ -71,7 +71,7 @@ std::optional<Snap> snapMoving(const ToolContext& context, int page, const QSet<
     const QPointF origin = P.topLeft();
     std::vector<QRectF> others;
     for (const AnyAnnotation& a : context.store().annotationsOnPage(page))
-        if (!exclude.contains(a.id()))
+        if (!exclude.contains(a.id()) && canvas->showsAnnotation(a.id()))
             others.push_back(canvas->canvasRect(a, page).translated(-origin));
     const SnapGuides::Result r =
         SnapGuides::snap(others, movingCanvas.translated(-origin), P.width(), P.height(), snapThreshold);

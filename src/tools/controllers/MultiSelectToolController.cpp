@@ -203,7 +203,7 @@ void MultiSelectToolController::marqueeSelection(const ToolMouse& mouse)
     }
     QSet<QUuid> ids;
     for (const AnyAnnotation& a : context().store().annotationsOnPage(*m_marqueePage))
-        if (canvas->canvasRect(a, *m_marqueePage).intersects(m))
+        if (canvas->showsAnnotation(a.id()) && canvas->canvasRect(a, *m_marqueePage).intersects(m))
             ids.insert(a.id());
     context().store().setMultiSelection(ids);
 }
@@ -219,7 +219,7 @@ void MultiSelectToolController::clickToggle(const QPointF& canvasPoint)
         if (const auto page = view->pageForPoint(viewPoint, true)) {
             const std::vector<AnyAnnotation> list = store.annotationsOnPage(*page);
             for (auto it = list.rbegin(); it != list.rend() && !hit; ++it)
-                if (grown(canvas->canvasRect(*it, *page), clickReach).contains(canvasPoint))
+                if (canvas->showsAnnotation(it->id()) && grown(canvas->canvasRect(*it, *page), clickReach).contains(canvasPoint))
                     hit = *it;
         }
     }

@@ -87,8 +87,12 @@ std::optional<AnyAnnotation> SelectToolController::hitAnnotation(qint64 pageInde
 {
     const double tolerance = pickTolerance();
     const std::vector<AnyAnnotation> list = context().store().annotationsOnPage(pageIndex);
+    const AnnotationCanvasView* canvas = context().canvas();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const AnyAnnotation& a = *it;
+        // What the page does not show is not picked where it would lie.
+        if (canvas && !canvas->showsAnnotation(a.id()))
+            continue;
         const QPointF p = a.rotation() != 0 ? turnedAbout(point, a.bounds().center(), a.rotation()) : point;
         bool hit = false;
         if (const auto* ink = a.as<InkAnnotation>()) {
