@@ -1,0 +1,204 @@
+// Other programs' annotations on the editor's canvas, drawn as readers show
+// them: their own drawings turned with the page (or kept upright where they
+// ask to be), those their flags hide left out, and nothing of what the file
+// holds drawn past the page's crop box.
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+
+#include "editor/DrawnPages.h"
+#include "support/ExternalTools.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+const QString foreignFolder = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/");
+
+constexpr qlonglong hiddenFlags = 2 | 32; // Hidden, NoView
+constexpr qlonglong noRotateFlag = 16;
+
+const QStringList drawnFromTheirOwnDrawing{QStringLiteral("Text"), QStringLiteral("FreeText"),
+                                           QStringLiteral("Stamp")};
+
+// A row's page as every reader draws it at 72 dpi: Poppler with and without
+// the annotations, and the canvas over the bare page with a margin round it.
+struct DrawnRow {
+    QImage poppler;
+    QImage bare;
+    QImage canvas; // with `margin` pixels of canvas round the page
+    int margin = 0;
+
+    // The canvas's part over the page.
+    QImage canvasPage() const { return canvas.copy(margin, margin, bare.width(), bare.height()); }
+};
+
+// Pixels of the margin round the page that the canvas drew on.
+int drawnPastThePage(const DrawnRow& row)
+{
+    int drawn = 0;
+    const QRect page(row.margin, row.margin, row.bare.width(), row.bare.height());
+    for (int y = 0; y < row.canvas.height(); ++y) {
+        const uchar* line = row.canvas.constScanLine(y);
+        for (int x = 0; x < row.canvas.width(); ++x)
+            if (!page.contains(x, y) && std::abs(int(line[x]) - int(canvasMarginGrey)) > 8)
+                ++drawn;
+    }
+    return drawn;
+}
+
+// Of the pixels `a` changed from `bare` inside `box`, the share `b` changed
+// within a pixel of them: how much of one drawing lies where the other's does.
+double sharedShare(const QImage& a, const QImage& b, const QImage& bare, const QRect& box)
+{
+    const auto changed = [&bare](const QImage& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height()
+               && std::abs(int(image.constScanLine(y)[x]) - int(bare.constScanLine(y)[x])) > 8;
+    };
+    int all = 0, shared = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (!changed(a, x, y))
+                continue;
+            ++all;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = changed(b, x + dx, y + dy);
+            shared += near ? 1 : 0;
+        }
+    return all == 0 ? 1.0 : double(shared) / all;
+}
+
+QString boxText(const QRect& r)
+{
+    return QString::asprintf("%d,%d %d x %d", r.left(), r.top(), r.width(), r.height());
+}
+
+} // namespace
+
+// Pages upright, turned by /Rotate 90, 180 and 270, and cropped (also into
+// the annotations), holding another program's annotations with drawings of
+// their own (MuPDF's: a note with /F 28, a text box, an "APPROVED" stamp,
+// shapes, lines and markup), some hidden by their flags (an ink with /F 6,
+// a circle with /F 36), the same hidden without drawings, and a stamp
+// larger than its page. The canvas draws each annotation where Poppler
+// draws it (72 dpi: its box within 10 % + 4 pixels), the stamp as Poppler
+// draws it (not squeezed into the turned box), the hidden ones nowhere, and
+// nothing past the page.
+TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    test::TempEnvironment env;
+    const QString notes = foreignFolder + QStringLiteral("foreign-notes-turned-90.pdf");
+    const QString withoutDrawings = foreignFolder + QStringLiteral("foreign-without-appearances.pdf");
+    const QString pastThePage = foreignFolder + QStringLiteral("stamp-past-its-page.pdf");
+    const struct {
+        const char* name;
+        const QString& fixture;
+        int rotation;
+        QRectF crop; // none: as the fixture has it
+        bool hides;  // its ink is made Hidden and its circle NoView
+        int compared; // notes, text boxes and stamps shown
+    } rows[] = {
+        {"upright", notes, 0, {}, true, 3},
+        {"turned by /Rotate 90", notes, 90, {}, true, 3},
+        {"turned by /Rotate 180", notes, 180, {}, true, 3},
+        {"turned by /Rotate 270", notes, 270, {}, true, 3},
+        {"turned by /Rotate 270 and cropped", notes, 270, QRectF(20, 20, 572, 752), true, 3},
+        {"turned by /Rotate 90 and cropped into the annotations", notes, 90, QRectF(40, 60, 500, 700), true, 3},
+        {"without drawings of their own", withoutDrawings, 0, {}, true, 0},
+        {"a stamp past its page", pastThePage, 0, {}, false, 1},
+        {"a stamp past its turned and cropped page", pastThePage, 90, QRectF(30, 40, 240, 250), false, 1},
+    };
+    int made = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = env.root() + QStringLiteral("/row-%1").arg(made++);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString input = folder + QStringLiteral("/in.pdf");
+        ASSERT_TRUE(writeChanged(row.fixture, input, [&row](PdfPage& page) {
+            for (PdfAnnotation& a : page.annotations()) {
+                if (row.hides && a.type() == QLatin1String("Ink") && !a.setValue(QStringLiteral("/F"), 6).ok())
+                    return false;
+                if (row.hides && a.type() == QLatin1String("Circle") && !a.setValue(QStringLiteral("/F"), 36).ok())
+                    return false;
+            }
+            return page.setRotation(row.rotation).ok() && (row.crop.isEmpty() || page.setCropBox(row.crop).ok());
+        }));
+
+        DrawnRow drawn;
+        drawn.margin = 80;
+        drawn.poppler = popplerGreyPage(input, 72);
+        drawn.bare = popplerGreyPage(input, 72, false);
+        drawn.canvas = canvasDrawing(input, 72, drawn.margin);
+        ASSERT_FALSE(drawn.poppler.isNull());
+        ASSERT_EQ(drawn.bare.size(), drawn.poppler.size());
+        ASSERT_EQ(drawn.canvas.size(), drawn.bare.size() + QSize(2 * drawn.margin, 2 * drawn.margin));
+        EXPECT_EQ(drawnPastThePage(drawn), 0);
+        const QImage canvas = drawn.canvasPage();
+
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        ASSERT_TRUE(opened.ok());
+        const PdfPage page = opened.value().page(0);
+        const QTransform shown = page.displayTransform(PdfBox::Crop);
+        int compared = 0, hidden = 0;
+        for (const PdfAnnotation& a : page.annotations()) {
+            if (a.type() == QLatin1String("Popup"))
+                continue;
+            const qlonglong flags = a.value(QStringLiteral("/F")).toLongLong();
+            SCOPED_TRACE(a.type().toStdString() + " /F " + std::to_string(flags));
+            const QRectF rect = shown.mapRect(a.bounds());
+            // One that stays upright hangs from its corner: look round it.
+            const double reach = (flags & noRotateFlag) ? std::max(rect.width(), rect.height()) + 4 : 4;
+            const QRectF around = rect.adjusted(-reach, -reach, reach, reach);
+            const QRect expected = changedExtentIn(drawn.poppler, drawn.bare, around, 72);
+            const QRect found = changedExtentIn(canvas, drawn.bare, around, 72);
+            SCOPED_TRACE("Poppler " + boxText(expected).toStdString() + ", canvas " + boxText(found).toStdString());
+            if (flags & hiddenFlags) {
+                ++hidden;
+                EXPECT_TRUE(expected.isEmpty());
+                EXPECT_TRUE(found.isEmpty());
+                continue;
+            }
+            // The kinds whose own drawing the canvas shows as it stands or
+            // placed as readers place it; the others are drawn from what
+            // they are (shapes, lines, markup) and judged elsewhere.
+            if (!drawnFromTheirOwnDrawing.contains(a.type()))
+                continue;
+            // Outside the crop box Poppler shows nothing, and neither does the canvas.
+            if (expected.isEmpty()) {
+                EXPECT_TRUE(found.isEmpty());
+                continue;
+            }
+            ++compared;
+            ASSERT_FALSE(found.isEmpty());
+            const double across = 0.1 * expected.width() + 4;
+            const double along = 0.1 * expected.height() + 4;
+            // The editor sets a text box's words inside its own margins (4
+            // points along the lines, 2 and the line's leading across them),
+            // a little further in than the drawing read from the file does.
+            const double margin = a.type() == QLatin1String("FreeText") ? 4 : 0;
+            EXPECT_NEAR(found.left(), expected.left(), across + margin);
+            EXPECT_NEAR(found.top(), expected.top(), along + margin);
+            EXPECT_NEAR(found.width(), expected.width(), across);
+            EXPECT_NEAR(found.height(), expected.height(), along);
+            // A stamp is its own drawing: the canvas's pixels lie where Poppler's do.
+            if (a.type() == QLatin1String("Stamp")) {
+                const QRect box = expected.united(found);
+                EXPECT_GE(sharedShare(drawn.poppler, canvas, drawn.bare, box), 0.8);
+                EXPECT_GE(sharedShare(canvas, drawn.poppler, drawn.bare, box), 0.8);
+            }
+        }
+        EXPECT_EQ(compared, row.compared);
+        EXPECT_EQ(hidden, row.hides ? 2 : 0);
+    }
+}
