@@ -156,10 +156,14 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
                 continue;
             const qlonglong flags = a.value(QStringLiteral("/F")).toLongLong();
             SCOPED_TRACE(a.type().toStdString() + " /F " + std::to_string(flags));
-            const QRectF rect = shown.mapRect(a.bounds());
-            // One that stays upright hangs from its corner: look round it.
-            const double reach = (flags & noRotateFlag) ? std::max(rect.width(), rect.height()) + 4 : 4;
-            const QRectF around = rect.adjusted(-reach, -reach, reach, reach);
+            QRectF around = shown.mapRect(a.bounds()).adjusted(-4, -4, 4, 4);
+            // One that stays upright hangs from its top-left corner in the
+            // page's own space: look there too, far enough for the
+            // editor's own 40-point icon.
+            if (flags & noRotateFlag) {
+                const QPointF corner = shown.map(QPointF(a.bounds().left(), a.bounds().bottom()));
+                around |= QRectF(corner.x() - 4, corner.y() - 44, 48, 48);
+            }
             const QRect expected = changedExtentIn(drawn.poppler, drawn.bare, around, 72);
             const QRect found = changedExtentIn(canvas, drawn.bare, around, 72);
             SCOPED_TRACE("Poppler " + boxText(expected).toStdString() + ", canvas " + boxText(found).toStdString());
