@@ -58,13 +58,28 @@ TEST(CanvasDrawLoop, ATurnedAnnotationIsRedrawnWhereverItShows)
     EXPECT_TRUE(isClear(image, {380, 400})) << "outside the dirty rectangle nothing is drawn";
 }
 
-TEST(CanvasDrawLoop, AnAnnotationHangingOffItsPageStillShows)
+// One made in the editor shows where it overhangs its page (also while it
+// is dragged there); one the file holds stops at its page's crop box, as
+// readers draw it.
+TEST(CanvasDrawLoop, AnAnnotationHangingOffItsPageStillShowsUnlessTheFileHoldsIt)
 {
     CanvasFixture f({letterPage(), letterPage()}, 1, QSize(612, 1700));
-    // Page 0 ends at canvas y 792; this one reaches 40 points below it.
-    f.store->addAnnotation(box(QRectF(100, -40, 100, 60), "#FF0000"));
-    const QImage image = f.render(QRectF(0, 795, 612, 20));
-    EXPECT_TRUE(hasColour(image, {150, 800}, QColor(255, 0, 0)));
+    // Page 0 ends at canvas y 792; both reach 40 points below it.
+    const auto made = box(QRectF(100, -40, 100, 60), "#FF0000");
+    const auto read = box(QRectF(300, -40, 100, 60), "#0000FF");
+    f.store->addAnnotation(made);
+    f.store->addAnnotation(read);
+    const auto showing = std::make_shared<AnnotationShowing>();
+    showing->clippedToPage.insert(read.id);
+    f.canvas.setShowing(showing);
+    for (const bool dragging : {false, true}) {
+        SCOPED_TRACE(dragging ? "while a gesture runs" : "at rest");
+        f.toolState->setInteracting(dragging);
+        const QImage image = f.render(QRectF(0, 795, 612, 20));
+        EXPECT_TRUE(hasColour(image, {150, 800}, QColor(255, 0, 0)));
+        EXPECT_TRUE(isClear(image, {350, 800}));
+        EXPECT_TRUE(hasColour(f.render(), {350, 780}, QColor(0, 0, 255))) << "on its page it shows";
+    }
 }
 
 TEST(CanvasDrawLoop, PagesOutsideTheDocumentAndHiddenAnnotationsAreNotDrawn)
@@ -80,6 +95,14 @@ TEST(CanvasDrawLoop, PagesOutsideTheDocumentAndHiddenAnnotationsAreNotDrawn)
     EXPECT_TRUE(paintedBox(image).isEmpty()) << "neither the hidden annotation nor its selection frame";
     f.canvas.hiddenAnnotationIDs.clear();
     EXPECT_TRUE(hasColour(f.render(), {250, 50}, QColor(0, 255, 0)));
+    // One readers hide by its flags is not drawn either; chosen in the
+    // list, its frame shows where it lies.
+    const auto showing = std::make_shared<AnnotationShowing>();
+    showing->hidden.insert(hidden.id);
+    f.canvas.setShowing(showing);
+    const QImage flagged = f.render();
+    EXPECT_TRUE(isClear(flagged, {250, 50}));
+    EXPECT_FALSE(paintedBox(flagged).isEmpty());
 }
 
 TEST(CanvasDrawLoop, LaterAnnotationsCoverEarlierOnes)

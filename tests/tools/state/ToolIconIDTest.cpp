@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace davu;
-using K = EditorTool::Kind;
+using ToolKind = EditorTool::Kind;
 
 TEST(ToolIconID, EveryToolHasItsIcon)
 {
@@ -21,16 +21,16 @@ TEST(ToolIconID, EveryToolHasItsIcon)
         {EditorTool::shape(ShapeType::cloud), "cloud"},
         {EditorTool::shape(ShapeType::callout), "callout"},
         {EditorTool::stamp(QStringLiteral("approved")), "stamp"},
-        {K::select, "select"}, {K::multiSelect, "multi-select"}, {K::pen, "pen"},
-        {K::highlighter, "highlighter"}, {K::marker, "brush"}, {K::eraser, "eraser"},
-        {K::stickyNote, "note"}, {K::polygon, "polygon"}, {K::polyline, "polyline"}, {K::text, "text"},
-        {K::image, "image"}, {K::stampPicker, "stamp"}, {K::sticker, "sticker"}, {K::signature, "signature"},
-        {K::link, "link"}, {K::audio, "voice"}, {K::fileAttach, "attach"}, {K::editText, "edit-text"},
-        {K::editImage, "image"}, {K::eraseText, "eraser"}, {K::redact, "redact"}, {K::password, "password"},
-        {K::chart, "chart"}, {K::measureScale, "measure-scale"}, {K::measureDistance, "measure-distance"},
-        {K::measurePerimeter, "measure-perimeter"}, {K::measureArea, "measure-area"},
-        {K::measureAngle, "measure-angle"}, {K::fillText, "fill-text"}, {K::fillDate, "date"},
-        {K::fillCheckmark, "checkmark"}, {K::fillCross, "cross"},
+        {ToolKind::select, "select"}, {ToolKind::multiSelect, "multi-select"}, {ToolKind::pen, "pen"},
+        {ToolKind::highlighter, "highlighter"}, {ToolKind::marker, "brush"}, {ToolKind::eraser, "eraser"},
+        {ToolKind::stickyNote, "note"}, {ToolKind::polygon, "polygon"}, {ToolKind::polyline, "polyline"}, {ToolKind::text, "text"},
+        {ToolKind::image, "image"}, {ToolKind::stampPicker, "stamp"}, {ToolKind::sticker, "sticker"}, {ToolKind::signature, "signature"},
+        {ToolKind::link, "link"}, {ToolKind::audio, "voice"}, {ToolKind::fileAttach, "attach"}, {ToolKind::editText, "edit-text"},
+        {ToolKind::editImage, "image"}, {ToolKind::eraseText, "eraser"}, {ToolKind::redact, "redact"}, {ToolKind::password, "password"},
+        {ToolKind::chart, "chart"}, {ToolKind::measureScale, "measure-scale"}, {ToolKind::measureDistance, "measure-distance"},
+        {ToolKind::measurePerimeter, "measure-perimeter"}, {ToolKind::measureArea, "measure-area"},
+        {ToolKind::measureAngle, "measure-angle"}, {ToolKind::fillText, "fill-text"}, {ToolKind::fillDate, "date"},
+        {ToolKind::fillCheckmark, "checkmark"}, {ToolKind::fillCross, "cross"},
     };
     for (const auto& [tool, id] : cases) {
         EXPECT_EQ(iconID(tool), QString::fromLatin1(id)) << id;
