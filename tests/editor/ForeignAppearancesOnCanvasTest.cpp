@@ -108,6 +108,7 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
         QRectF crop; // none: as the fixture has it
         bool hides;  // its ink is made Hidden and its circle NoView
         int compared; // notes, text boxes and stamps shown
+        bool upright = false; // its stamp is made NoRotate
     } rows[] = {
         {"upright", notes, 0, {}, true, 3},
         {"turned by /Rotate 90", notes, 90, {}, true, 3},
@@ -115,6 +116,7 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
         {"turned by /Rotate 270", notes, 270, {}, true, 3},
         {"turned by /Rotate 270 and cropped", notes, 270, QRectF(20, 20, 572, 752), true, 3},
         {"turned by /Rotate 90 and cropped into the annotations", notes, 90, QRectF(40, 60, 500, 700), true, 3},
+        {"turned by /Rotate 270, the stamp staying upright", notes, 270, {}, false, 3, true},
         {"without drawings of their own", withoutDrawings, 0, {}, true, 0},
         {"a stamp past its page", pastThePage, 0, {}, false, 1},
         {"a stamp past its turned and cropped page", pastThePage, 90, QRectF(30, 40, 240, 250), false, 1},
@@ -130,6 +132,9 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
                 if (row.hides && a.type() == QLatin1String("Ink") && !a.setValue(QStringLiteral("/F"), 6).ok())
                     return false;
                 if (row.hides && a.type() == QLatin1String("Circle") && !a.setValue(QStringLiteral("/F"), 36).ok())
+                    return false;
+                if (row.upright && a.type() == QLatin1String("Stamp")
+                    && !a.setValue(QStringLiteral("/F"), 4 | noRotateFlag).ok())
                     return false;
             }
             return page.setRotation(row.rotation).ok() && (row.crop.isEmpty() || page.setCropBox(row.crop).ok());
@@ -158,11 +163,13 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
             SCOPED_TRACE(a.type().toStdString() + " /F " + std::to_string(flags));
             QRectF around = shown.mapRect(a.bounds()).adjusted(-4, -4, 4, 4);
             // One that stays upright hangs from its top-left corner in the
-            // page's own space: look there too, far enough for the
-            // editor's own 40-point icon.
+            // page's own space: look there too, at least as far as the
+            // editor's own 40-point icon reaches.
             if (flags & noRotateFlag) {
                 const QPointF corner = shown.map(QPointF(a.bounds().left(), a.bounds().bottom()));
-                around |= QRectF(corner.x() - 4, corner.y() - 44, 48, 48);
+                const QSizeF upright = a.bounds().size().expandedTo(QSizeF(40, 40));
+                around |= QRectF(corner.x() - 4, corner.y() - upright.height() - 4, upright.width() + 8,
+                                 upright.height() + 8);
             }
             const QRect expected = changedExtentIn(drawn.poppler, drawn.bare, around, 72);
             const QRect found = changedExtentIn(canvas, drawn.bare, around, 72);
