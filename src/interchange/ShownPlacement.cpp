@@ -34,8 +34,7 @@ QRectF uprightFromCorner(const QRectF& rect, const QSizeF& shown, const PdfPage&
         return QRectF(rect.left(), rect.bottom() - shown.height(), shown.width(), shown.height());
     // Display space runs y up, so the box hangs below the corner.
     const QPointF corner = toShown.map(QPointF(rect.left(), rect.bottom()));
-    return toShown.inverted().mapRect(
-        QRectF(corner.x(), corner.y() - shown.height(), shown.width(), shown.height()));
+    return toShown.inverted().mapRect(QRectF(corner.x(), corner.y() - shown.height(), shown.width(), shown.height()));
 }
 
 QRectF shownAbout(const QPointF& centre, const QSizeF& shown, int turn)

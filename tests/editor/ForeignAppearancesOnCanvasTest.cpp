@@ -26,8 +26,7 @@ const QString foreignFolder = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/fore
 constexpr qlonglong hiddenFlags = 2 | 32; // Hidden, NoView
 constexpr qlonglong noRotateFlag = 16;
 
-const QStringList drawnFromTheirOwnDrawing{QStringLiteral("Text"), QStringLiteral("FreeText"),
-                                           QStringLiteral("Stamp")};
+const QStringList drawnFromTheirOwnDrawing{QStringLiteral("Text"), QStringLiteral("FreeText"), QStringLiteral("Stamp")};
 
 // A row's page as every reader draws it at 72 dpi: Poppler with and without
 // the annotations, and the canvas over the bare page with a margin round it.
@@ -105,9 +104,9 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
         const char* name;
         const QString& fixture;
         int rotation;
-        QRectF crop; // none: as the fixture has it
-        bool hides;  // its ink is made Hidden and its circle NoView
-        int compared; // notes, text boxes and stamps shown
+        QRectF crop;          // none: as the fixture has it
+        bool hides;           // its ink is made Hidden and its circle NoView
+        int compared;         // notes, text boxes and stamps shown
         bool upright = false; // its stamp is made NoRotate
     } rows[] = {
         {"upright", notes, 0, {}, true, 3},

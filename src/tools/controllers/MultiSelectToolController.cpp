@@ -219,7 +219,8 @@ void MultiSelectToolController::clickToggle(const QPointF& canvasPoint)
         if (const auto page = view->pageForPoint(viewPoint, true)) {
             const std::vector<AnyAnnotation> list = store.annotationsOnPage(*page);
             for (auto it = list.rbegin(); it != list.rend() && !hit; ++it)
-                if (canvas->showsAnnotation(it->id()) && grown(canvas->canvasRect(*it, *page), clickReach).contains(canvasPoint))
+                if (canvas->showsAnnotation(it->id())
+                    && grown(canvas->canvasRect(*it, *page), clickReach).contains(canvasPoint))
                     hit = *it;
         }
     }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace davu;
-using ToolKind = EditorTool::Kind;
+using TK = EditorTool::Kind;
 
 TEST(ToolIconID, EveryToolHasItsIcon)
 {
@@ -21,16 +21,16 @@ TEST(ToolIconID, EveryToolHasItsIcon)
         {EditorTool::shape(ShapeType::cloud), "cloud"},
         {EditorTool::shape(ShapeType::callout), "callout"},
         {EditorTool::stamp(QStringLiteral("approved")), "stamp"},
-        {ToolKind::select, "select"}, {ToolKind::multiSelect, "multi-select"}, {ToolKind::pen, "pen"},
-        {ToolKind::highlighter, "highlighter"}, {ToolKind::marker, "brush"}, {ToolKind::eraser, "eraser"},
-        {ToolKind::stickyNote, "note"}, {ToolKind::polygon, "polygon"}, {ToolKind::polyline, "polyline"}, {ToolKind::text, "text"},
-        {ToolKind::image, "image"}, {ToolKind::stampPicker, "stamp"}, {ToolKind::sticker, "sticker"}, {ToolKind::signature, "signature"},
-        {ToolKind::link, "link"}, {ToolKind::audio, "voice"}, {ToolKind::fileAttach, "attach"}, {ToolKind::editText, "edit-text"},
-        {ToolKind::editImage, "image"}, {ToolKind::eraseText, "eraser"}, {ToolKind::redact, "redact"}, {ToolKind::password, "password"},
-        {ToolKind::chart, "chart"}, {ToolKind::measureScale, "measure-scale"}, {ToolKind::measureDistance, "measure-distance"},
-        {ToolKind::measurePerimeter, "measure-perimeter"}, {ToolKind::measureArea, "measure-area"},
-        {ToolKind::measureAngle, "measure-angle"}, {ToolKind::fillText, "fill-text"}, {ToolKind::fillDate, "date"},
-        {ToolKind::fillCheckmark, "checkmark"}, {ToolKind::fillCross, "cross"},
+        {TK::select, "select"}, {TK::multiSelect, "multi-select"}, {TK::pen, "pen"},
+        {TK::highlighter, "highlighter"}, {TK::marker, "brush"}, {TK::eraser, "eraser"},
+        {TK::stickyNote, "note"}, {TK::polygon, "polygon"}, {TK::polyline, "polyline"}, {TK::text, "text"},
+        {TK::image, "image"}, {TK::stampPicker, "stamp"}, {TK::sticker, "sticker"}, {TK::signature, "signature"},
+        {TK::link, "link"}, {TK::audio, "voice"}, {TK::fileAttach, "attach"}, {TK::editText, "edit-text"},
+        {TK::editImage, "image"}, {TK::eraseText, "eraser"}, {TK::redact, "redact"}, {TK::password, "password"},
+        {TK::chart, "chart"}, {TK::measureScale, "measure-scale"}, {TK::measureDistance, "measure-distance"},
+        {TK::measurePerimeter, "measure-perimeter"}, {TK::measureArea, "measure-area"},
+        {TK::measureAngle, "measure-angle"}, {TK::fillText, "fill-text"}, {TK::fillDate, "date"},
+        {TK::fillCheckmark, "checkmark"}, {TK::fillCross, "cross"},
     };
     for (const auto& [tool, id] : cases) {
         EXPECT_EQ(iconID(tool), QString::fromLatin1(id)) << id;
