@@ -30,7 +30,14 @@ double dot(const QPointF& a, const QPointF& b)
     return a.x() * b.x() + a.y() * b.y();
 }
 
-double reduced(double degrees)
+bool usable(const PaintCapture& paint, size_t minAnchors, size_t maxAnchors)
+{
+    return !paint.usedRe && paint.anchors.size() >= minAnchors && paint.anchors.size() <= maxAnchors;
+}
+
+} // namespace
+
+double reducedDegrees(double degrees)
 {
     double d = std::fmod(degrees, 360.0);
     if (d > 180)
@@ -40,16 +47,9 @@ double reduced(double degrees)
     return std::abs(d) < 0.5 ? 0.0 : d;
 }
 
-bool usable(const PaintCapture& paint, size_t minAnchors, size_t maxAnchors)
-{
-    return !paint.usedRe && paint.anchors.size() >= minAnchors && paint.anchors.size() <= maxAnchors;
-}
-
-} // namespace
-
 double normalizedImportDegrees(double radians)
 {
-    return reduced(radians * -180.0 / M_PI);
+    return reducedDegrees(radians * -180.0 / M_PI);
 }
 
 double matrixScale(const QTransform& ctm)
@@ -67,7 +67,8 @@ double pageDegrees(const QTransform& ctm, double paintRadians)
         const QPointF mapped(ctm.m11() * d.x() + ctm.m21() * d.y(), ctm.m12() * d.x() + ctm.m22() * d.y());
         return normalizedImportDegrees(std::atan2(mapped.y(), mapped.x()));
     }
-    return reduced(normalizedImportDegrees(paintRadians) + normalizedImportDegrees(std::atan2(ctm.m12(), ctm.m11())));
+    return reducedDegrees(normalizedImportDegrees(paintRadians)
+                          + normalizedImportDegrees(std::atan2(ctm.m12(), ctm.m11())));
 }
 
 TurnedBox appearanceRotation(const QTransform& ctm, const PaintGeometry& geometry)

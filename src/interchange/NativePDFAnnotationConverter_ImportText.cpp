@@ -47,17 +47,6 @@ std::optional<DaFont> daFont(const PdfAnnotation& annotation)
     return font;
 }
 
-// Degrees clockwise on screen brought into (-180, 180].
-double shownDegrees(double degrees)
-{
-    double d = std::fmod(degrees, 360.0);
-    if (d > 180)
-        d -= 360;
-    else if (d <= -180)
-        d += 360;
-    return d;
-}
-
 QRectF unionOf(const std::vector<QRectF>& rects)
 {
     QRectF u;
@@ -175,7 +164,7 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
                 }
                 // Turned on the page by its drawing, and with the page as it shows.
                 box.bounds = ShownPlacement::shownAbout(native.center(), QSizeF(w, h), pageTurn);
-                box.rotation = shownDegrees(turned.rotation + turn);
+                box.rotation = reducedDegrees(turned.rotation + turn);
                 box.autoSize = false;
                 if (lw > 0) // a frame recorded as its outline is filled with the frame colour
                     box.borderColor = (outlined ? paint.fillColorHex : appearance->strokeColorHex)
@@ -191,7 +180,7 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
     const PdfObject drawing = normalAppearance(annotation);
     const QTransform matrix =
         drawing.isNull() ? QTransform() : drawing.get(u"Matrix").toMatrix().value_or(QTransform());
-    const double along = shownDegrees(pageDegrees(matrix, 0) + turn);
+    const double along = reducedDegrees(pageDegrees(matrix, 0) + turn);
     const bool square = std::abs(std::remainder(along, 90.0)) < 0.5;
     const bool across = square && std::abs(std::abs(along) - 90) < 0.5;
     // The box as its text runs: along it, and across it.
