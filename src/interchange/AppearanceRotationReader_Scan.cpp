@@ -408,7 +408,7 @@ std::optional<Result> scan(const QByteArray& content, const std::vector<ContentO
     if (const auto* operations = operationsOf(s, content, parsed, holder))
         s.reader.read(*operations);
 
-    if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && !s.minAlpha && s.textOrigins.empty())
+    if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && !s.minAlpha)
         return std::nullopt;
     Result r;
     r.paints = std::move(s.paints);

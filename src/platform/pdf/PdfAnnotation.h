@@ -166,10 +166,8 @@ public:
     PdfStatus setSound(const PdfSound& sound);
 
     // This annotation's appearance alone, on transparent pixels covering its
-    // bounds at `scale` (annotations on a page only), or `area` of its page
-    // (page space): the renderer draws one that stays upright (NoRotate) on
-    // a turned page turned back about its corner, off its bounds.
-    PdfResult<QImage> renderAppearance(double scale, const std::optional<QRectF>& area = std::nullopt) const;
+    // bounds at `scale` (annotations on a page only).
+    PdfResult<QImage> renderAppearance(double scale) const;
 
 private:
     friend class PdfPage;

@@ -91,7 +91,7 @@ mu::Caught drawAnnotation(fz_context* ctx, const AnnotationJob& job)
 
 } // namespace
 
-PdfResult<QImage> PdfAnnotation::renderAppearance(double scale, const std::optional<QRectF>& area) const
+PdfResult<QImage> PdfAnnotation::renderAppearance(double scale) const
 {
     auto fail = [](PdfErrorCode code, const QString& message) {
         return PdfResult<QImage>::failure(pdfError(code, message));
@@ -109,9 +109,7 @@ PdfResult<QImage> PdfAnnotation::renderAppearance(double scale, const std::optio
         if (!drawn.ok())
             return PdfResult<QImage>::failure(drawn.error());
     }
-    const QRectF r = area ? area->normalized() : bounds();
-    if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
-        return fail(PdfErrorCode::InvalidArgument, QStringLiteral("invalid area"));
+    const QRectF r = bounds();
     const double w = std::round(r.width() * scale), h = std::round(r.height() * scale);
     if (!(w <= PdfPage::maxRenderSide && h <= PdfPage::maxRenderSide
           && std::max(1.0, w) * std::max(1.0, h) <= double(PdfPage::maxRenderPixels)))
