@@ -30,14 +30,7 @@ double dot(const QPointF& a, const QPointF& b)
     return a.x() * b.x() + a.y() * b.y();
 }
 
-bool usable(const PaintCapture& paint, size_t minAnchors, size_t maxAnchors)
-{
-    return !paint.usedRe && paint.anchors.size() >= minAnchors && paint.anchors.size() <= maxAnchors;
-}
-
-} // namespace
-
-double reducedDegrees(double degrees)
+double reduced(double degrees)
 {
     double d = std::fmod(degrees, 360.0);
     if (d > 180)
@@ -47,9 +40,16 @@ double reducedDegrees(double degrees)
     return std::abs(d) < 0.5 ? 0.0 : d;
 }
 
+bool usable(const PaintCapture& paint, size_t minAnchors, size_t maxAnchors)
+{
+    return !paint.usedRe && paint.anchors.size() >= minAnchors && paint.anchors.size() <= maxAnchors;
+}
+
+} // namespace
+
 double normalizedImportDegrees(double radians)
 {
-    return reducedDegrees(radians * -180.0 / M_PI);
+    return reduced(radians * -180.0 / M_PI);
 }
 
 double matrixScale(const QTransform& ctm)
@@ -67,8 +67,7 @@ double pageDegrees(const QTransform& ctm, double paintRadians)
         const QPointF mapped(ctm.m11() * d.x() + ctm.m21() * d.y(), ctm.m12() * d.x() + ctm.m22() * d.y());
         return normalizedImportDegrees(std::atan2(mapped.y(), mapped.x()));
     }
-    return reducedDegrees(normalizedImportDegrees(paintRadians)
-                          + normalizedImportDegrees(std::atan2(ctm.m12(), ctm.m11())));
+    return reduced(normalizedImportDegrees(paintRadians) + normalizedImportDegrees(std::atan2(ctm.m12(), ctm.m11())));
 }
 
 TurnedBox appearanceRotation(const QTransform& ctm, const PaintGeometry& geometry)

@@ -33,8 +33,6 @@ struct PaintGeometry {
     bool operator==(const PaintGeometry&) const = default;
 };
 
-// Degrees brought into (-180, 180], |d| < 0.5 -> 0.
-double reducedDegrees(double degrees);
 // atan2 angle to degrees, clockwise-positive, in (-180, 180], |d| < 0.5 -> 0.
 double normalizedImportDegrees(double radians);
 

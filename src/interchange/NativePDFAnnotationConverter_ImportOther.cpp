@@ -75,16 +75,15 @@ std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, in
     const QRectF b = annotation.bounds();
     if (!imageService || !(b.width() > 1) || !(b.height() > 1))
         return std::nullopt;
-    // The picture is kept as the page shows it: the page's drawing where it
-    // places the annotation (turned with the page, or upright from its
-    // corner), turned as the page turns.
-    const PdfPage page = annotation.page();
-    const QRectF placed = ShownPlacement::placedRect(annotation, page);
-    PdfResult<QImage> rendered = annotation.renderAppearance(2.0, placed);
+    PdfResult<QImage> rendered = annotation.renderAppearance(2.0);
     if (!rendered.ok() || rendered.value().isNull())
         return std::nullopt;
-    const int turn = page.isNull() ? 0 : page.rotation();
+    // The picture is kept as the page shows it: a turned page turns the
+    // drawing with it, unless it stays upright, from its corner.
+    const PdfPage page = annotation.page();
+    const int turn = ShownPlacement::turnOf(annotation, page);
     const QImage picture = turn != 0 ? rendered.value().transformed(QTransform().rotate(turn)) : rendered.value();
+    const QRectF placed = ShownPlacement::placedRect(annotation, page);
     const QUuid id = QUuid::createUuid();
     const QString fileName = id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     const std::optional<QString> target = imageService->pathForName(fileName);
@@ -100,7 +99,7 @@ std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, in
     static_cast<AnnotationBase&>(image) = AnnotationBase::fresh(pageIndex, placed);
     image.id = id;
     image.imageFileName = fileName;
-    image.originalSize = turn == 90 || turn == 270 ? placed.size().transposed() : placed.size();
+    image.originalSize = turn == 90 || turn == 270 ? b.size().transposed() : b.size();
     image.color = QStringLiteral("#000000");
     image.opacity = 1;
     return image;

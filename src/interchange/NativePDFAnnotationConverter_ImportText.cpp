@@ -164,7 +164,7 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
                 }
                 // Turned on the page by its drawing, and with the page as it shows.
                 box.bounds = ShownPlacement::shownAbout(native.center(), QSizeF(w, h), pageTurn);
-                box.rotation = reducedDegrees(turned.rotation + turn);
+                box.rotation = degreesWithinHalfTurn(turned.rotation + turn);
                 box.autoSize = false;
                 if (lw > 0) // a frame recorded as its outline is filled with the frame colour
                     box.borderColor = (outlined ? paint.fillColorHex : appearance->strokeColorHex)
@@ -180,7 +180,7 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
     const PdfObject drawing = normalAppearance(annotation);
     const QTransform matrix =
         drawing.isNull() ? QTransform() : drawing.get(u"Matrix").toMatrix().value_or(QTransform());
-    const double along = reducedDegrees(pageDegrees(matrix, 0) + turn);
+    const double along = degreesWithinHalfTurn(pageDegrees(matrix, 0) + turn);
     const bool square = std::abs(std::remainder(along, 90.0)) < 0.5;
     const bool across = square && std::abs(std::abs(along) - 90) < 0.5;
     // The box as its text runs: along it, and across it.

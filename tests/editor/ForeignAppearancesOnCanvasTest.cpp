@@ -5,14 +5,22 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "tools/canvas/AnnotationCanvasView.h"
+#include "tools/geometry/PageViewGeometry.h"
 
-#include "editor/DrawnPages.h"
+#include "editor/OutputEditor.h"
 #include "support/ExternalTools.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +35,81 @@ constexpr qlonglong hiddenFlags = 2 | 32; // Hidden, NoView
 constexpr qlonglong noRotateFlag = 16;
 
 const QStringList drawnFromTheirOwnDrawing{QStringLiteral("Text"), QStringLiteral("FreeText"), QStringLiteral("Stamp")};
+
+// The grey the canvas's margin is filled with, round the page.
+constexpr uchar marginGrey = 160;
+
+// Page 1 of `pdf` as Poppler shows it (its crop box, turned) at 72 dpi in
+// grey, its annotations left out when `annotations` is false.
+QImage popplerShownPageAt72(const QString& pdf, bool annotations)
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/poppler");
+    QStringList arguments{QStringLiteral("-gray"),   QStringLiteral("-png"), QStringLiteral("-r"),
+                          QStringLiteral("72"),      QStringLiteral("-f"),   QStringLiteral("1"),
+                          QStringLiteral("-l"),      QStringLiteral("1"),    QStringLiteral("-singlefile"),
+                          QStringLiteral("-cropbox")};
+    if (!annotations)
+        arguments << QStringLiteral("-hide-annotations");
+    if (runTool(QStringLiteral("pdftoppm"), arguments << pdf << prefix).exitCode != 0)
+        return {};
+    QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    return page.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The box of the pixels where `page` differs from `bare` by more than a
+// trace inside `rect` (the shown page's space at 72 dpi, y up); empty for none.
+QRect drawnBoxIn(const QImage& page, const QImage& bare, const QRectF& rect)
+{
+    QRect box;
+    if (page.size() != bare.size())
+        return box;
+    const QRect pixels(QPoint(int(rect.left()), int(page.height() - rect.bottom())),
+                       QPoint(int(rect.right()), int(page.height() - rect.top())));
+    for (int y = std::max(0, pixels.top()); y <= std::min(page.height() - 1, pixels.bottom()); ++y)
+        for (int x = std::max(0, pixels.left()); x <= std::min(page.width() - 1, pixels.right()); ++x)
+            if (std::abs(int(page.constScanLine(y)[x]) - int(bare.constScanLine(y)[x])) > 8)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The editor's canvas as the editor draws it over `input`, at 72 dpi: over
+// `bare` (Poppler's page without its annotations, the page view's part),
+// with `margin` pixels of canvas round the page, in grey as Poppler makes it.
+QImage canvasRoundPage(const QString& input, const QImage& bare, int margin)
+{
+    QImage drawn(bare.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(QColor(marginGrey, marginGrey, marginGrey));
+    OutputEditor opened(input);
+    SavePieces& editor = opened.editor;
+    const PdfPage shown = editor.session.pdfDocument.page(0);
+    if (shown.isNull())
+        return {};
+    // The canvas holds the view's geometry weakly: it lives as long as the canvas.
+    const auto geometry = std::make_shared<PageViewGeometry>(&editor.pageView);
+    AnnotationCanvasView canvas;
+    canvas.setStore(editor.session.store);
+    canvas.setImageService(editor.session.imageService);
+    canvas.setBlendModes(editor.session.blendModes);
+    canvas.setShowing(editor.session.showing);
+    canvas.attach(geometry);
+    canvas.offscreen = AnnotationCanvasView::Offscreen{
+        shown.displayTransform(PdfBox::Crop) * QTransform(1, 0, 0, -1, margin, bare.height() + margin), 1};
+    canvas.resize(drawn.size());
+    {
+        QPainter painter(&drawn);
+        painter.drawImage(margin, margin, bare);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        canvas.drawContent(painter, QRectF(canvas.rect()));
+    }
+    QImage grey(drawn.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            grey.scanLine(y)[x] = uchar(qGray(row[x]));
+    }
+    return grey;
+}
 
 // A row's page as every reader draws it at 72 dpi: Poppler with and without
 // the annotations, and the canvas over the bare page with a margin round it.
@@ -48,7 +131,7 @@ int drawnPastThePage(const DrawnRow& row)
     for (int y = 0; y < row.canvas.height(); ++y) {
         const uchar* line = row.canvas.constScanLine(y);
         for (int x = 0; x < row.canvas.width(); ++x)
-            if (!page.contains(x, y) && std::abs(int(line[x]) - int(canvasMarginGrey)) > 8)
+            if (!page.contains(x, y) && std::abs(int(line[x]) - int(marginGrey)) > 8)
                 ++drawn;
     }
     return drawn;
@@ -126,7 +209,7 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
         const QString folder = env.root() + QStringLiteral("/row-%1").arg(made++);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString input = folder + QStringLiteral("/in.pdf");
-        ASSERT_TRUE(writeChanged(row.fixture, input, [&row](PdfPage& page) {
+        const auto change = [&row](PdfPage page) {
             for (PdfAnnotation& a : page.annotations()) {
                 if (row.hides && a.type() == QLatin1String("Ink") && !a.setValue(QStringLiteral("/F"), 6).ok())
                     return false;
@@ -137,13 +220,17 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
                     return false;
             }
             return page.setRotation(row.rotation).ok() && (row.crop.isEmpty() || page.setCropBox(row.crop).ok());
-        }));
+        };
+        PdfResult<PdfDocument> fixture = PdfDocument::openFile(row.fixture);
+        ASSERT_TRUE(fixture.ok());
+        ASSERT_TRUE(change(fixture.value().page(0)));
+        ASSERT_TRUE(fixture.value().writeToFile(input).ok());
 
         DrawnRow drawn;
         drawn.margin = 80;
-        drawn.poppler = popplerGreyPage(input, 72);
-        drawn.bare = popplerGreyPage(input, 72, false);
-        drawn.canvas = canvasDrawing(input, 72, drawn.margin);
+        drawn.poppler = popplerShownPageAt72(input, true);
+        drawn.bare = popplerShownPageAt72(input, false);
+        drawn.canvas = canvasRoundPage(input, drawn.bare, drawn.margin);
         ASSERT_FALSE(drawn.poppler.isNull());
         ASSERT_EQ(drawn.bare.size(), drawn.poppler.size());
         ASSERT_EQ(drawn.canvas.size(), drawn.bare.size() + QSize(2 * drawn.margin, 2 * drawn.margin));
@@ -170,8 +257,8 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
                 around |= QRectF(corner.x() - 4, corner.y() - upright.height() - 4, upright.width() + 8,
                                  upright.height() + 8);
             }
-            const QRect expected = changedExtentIn(drawn.poppler, drawn.bare, around, 72);
-            const QRect found = changedExtentIn(canvas, drawn.bare, around, 72);
+            const QRect expected = drawnBoxIn(drawn.poppler, drawn.bare, around);
+            const QRect found = drawnBoxIn(canvas, drawn.bare, around);
             SCOPED_TRACE("Poppler " + boxText(expected).toStdString() + ", canvas " + boxText(found).toStdString());
             if (flags & hiddenFlags) {
                 ++hidden;
