@@ -193,8 +193,9 @@ TEST(PdfFileSource, AnUpdateAppendedToTheOpenFileIsProvenAndLeftUnread)
         EXPECT_TRUE(doc.fileUnchanged());
 
         c.change(path);
-        if (!c.readWhole)
+        if (!c.readWhole) {
             EXPECT_FALSE(doc.readOwnFile().has_value()) << "what it holds now is not what was opened";
+        }
         EXPECT_FALSE(doc.fileUnchanged());
         EXPECT_EQ(doc.proveFileUnchanged(), c.stands);
         EXPECT_EQ(doc.fileUnchanged(), c.stands);
