@@ -1,6 +1,5 @@
 #include "PdfFileSource.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/core/HashStream.h"
 
 namespace davu {
 
@@ -221,13 +222,13 @@ std::optional<QByteArray> PdfFileSource::digestOfStart(const std::function<void(
     struct stat before {};
     if (::fstat(m_fd, &before) != 0 || qint64(before.st_size) < m_size)
         return std::nullopt;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    HashStream digest;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (qint64 offset = 0; offset < m_size;) {
         const qint64 n = readFully(m_fd, offset, chunk.data(), std::min<qint64>(chunk.size(), m_size - offset));
         if (n <= 0)
             return std::nullopt;
-        digest.addData(QByteArrayView(chunk.constData(), n));
+        digest.add(chunk.constData(), size_t(n));
         if (sink)
             sink(chunk.constData(), n);
         offset += n;
@@ -238,7 +239,7 @@ std::optional<QByteArray> PdfFileSource::digestOfStart(const std::function<void(
         return std::nullopt;
     *size = qint64(after.st_size);
     *modified = modifiedNs(after);
-    return digest.result();
+    return digest.finish();
 }
 
 std::optional<QByteArray> PdfFileSource::readAsOpened(const std::function<void(const char*, qint64)>& sink)
