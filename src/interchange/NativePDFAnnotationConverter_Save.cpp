@@ -405,6 +405,10 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         davuLog(tag, "Not saved: %s", qPrintable(written.error().message));
         return SaveStatus::failure({SaveErrorReason::PagesUnreadable, written.error().message, written.error().pages});
     }
+    if (!written.ok() && written.error().code == PdfErrorCode::SourceChanged) {
+        davuLog(tag, "Not saved: %s", qPrintable(written.error().message));
+        return SaveStatus::failure({SaveErrorReason::SourceChanged, written.error().message});
+    }
     if (!written.ok()) {
         if (!verified.ok()) {
             davuLog(tag, "Not saved, the written file failed its check: %s", qPrintable(verified.error().detail));
