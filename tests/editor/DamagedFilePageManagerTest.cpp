@@ -316,7 +316,8 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
 }
 
 // A tree that loops (a /Kids entry names an ancestor, or the node itself)
-// holds three pages for Poppler and qpdf. A blank page added there, with
+// holds three pages for Poppler and qpdf; the document reads them all,
+// passing over the entry as Poppler does. A blank page added there, with
 // the editor showing the last page, is either written where the sheet
 // showed it, every reader then counting four, or Done says it was not: the
 // sheet stays open, the document keeps its three pages with nothing to
@@ -344,11 +345,12 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
          {}},
         {"the loop last, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 6 0 R 7 0 R 2 0 R", 3), unused, {3, 3, 3},
          true, 3, {}},
-        // MuPDF reads nothing after the loop: the new page would go there.
+        // The loop between pages: passed over, as Poppler passes it over,
+        // the pages after it read too.
         {"the loop between pages", node(0, "3 0 R", 3), node(2, "5 0 R 2 0 R 6 0 R 7 0 R", 3), unused, {3, 3, 3},
-         false, 3, Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({1, 2}))},
+         false, 3, {}},
         {"the loop between pages, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 2 0 R 6 0 R 7 0 R", 3), unused,
-         {3, 3, 3}, true, 3, Strings::pageManagerNotArrangedGeneral()},
+         {3, 3, 3}, true, 3, {}},
         // A node below the root names the root; the last page hangs from the root.
         {"a nested node names the root", node(0, "3 0 R 7 0 R", 3), node(2, "5 0 R 6 0 R 2 0 R", 2), unused,
          {3, 3, 2}, false, 1, {}},
@@ -367,7 +369,7 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
         {"a node names itself", node(0, "3 0 R", 3), node(2, "5 0 R 6 0 R 7 0 R 3 0 R", 3), unused, {3, 3, 3},
          false, 0, {}},
         {"a node names itself between pages", node(0, "3 0 R", 3), node(2, "5 0 R 3 0 R 6 0 R 7 0 R", 3), unused,
-         {3, 3, 3}, false, 1, Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({2, 3}))},
+         {3, 3, 3}, false, 1, {}},
         {"a node names itself between pages, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 3 0 R 6 0 R 7 0 R", 3),
          unused, {3, 3, 3}, true, 1, {}},
         // A node two levels down names its grandparent, the root.

@@ -1,7 +1,11 @@
 // The pages a page tree holds (PdfTreePages.h).
 #include "PdfTreePages.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
+
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 
@@ -29,12 +33,55 @@ void setPageLookupHook(PageLookupHook hook)
     lookupHook.store(hook, std::memory_order_release);
 }
 
+PdfPageWay pageWay(fz_context* ctx, pdf_document* doc, int index)
+{
+    PdfPageWay way;
+    pdf_obj* node = pdf_resolve_indirect(ctx, pageTreeRoot(ctx, doc));
+    if (!pdf_is_dict(ctx, node) || index < 0)
+        return way;
+    // The way enters only nodes not on it yet, so it ends.
+    std::vector<pdf_obj*> entered;
+    int skip = index;
+    while (node) {
+        entered.push_back(node);
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        pdf_obj* next = nullptr;
+        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !next; ++i) {
+            pdf_obj* kid = pdf_array_get(ctx, kids, i);
+            if (!pdf_is_dict(ctx, kid))
+                way.lost = true;
+            if (isPageTreeBranch(ctx, kid)) {
+                pdf_obj* branch = pdf_resolve_indirect(ctx, kid);
+                if (std::find(entered.begin(), entered.end(), branch) != entered.end()) {
+                    way.passedOverNode = true;
+                    continue;
+                }
+                const int count = pdf_dict_get_int(ctx, kid, PDF_NAME(Count));
+                if (skip < count)
+                    next = branch;
+                else
+                    skip -= count;
+            } else if (skip-- == 0) {
+                way.kid = kid;
+                return way;
+            }
+        }
+        node = next;
+    }
+    return way;
+}
+
 pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
 {
     if (const PageLookupHook hook = lookupHook.load(std::memory_order_acquire))
         hook(ctx, doc, index);
-    const bool mapped =
-        doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
+    if (!doc->fwd_page_map) {
+        pdf_obj* kid = pageWay(ctx, doc, index).kid;
+        if (!kid)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot find page %d in page tree", index + 1);
+        return kid;
+    }
+    const bool mapped = index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
     pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, index);
     if (mapped)
         pdf_drop_obj(ctx, obj);
