@@ -1,5 +1,5 @@
 // Page trees that come back on themselves: a /Kids entry naming its own
-// node. Poppler passes over such a kid
+// node, or two nodes each other's /Parent. Poppler passes over such a kid
 // and reads every page; so must the document, and a save must leave each
 // page as every reader read it.
 #include <gtest/gtest.h>
@@ -59,6 +59,12 @@ const LoopingTree trees[] = {
      "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 >>",
      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 3 0 R 5 0 R] /Count 2 >>",
      {3, 3, 2},
+     {"Potato", "Salad", "Radish"}},
+    // Nothing inherited can be looked up the pages' /Parent chain.
+    {"two nodes each other's parent",
+     "<< /Type /Pages /Kids [3 0 R] /Count 3 /Parent 3 0 R >>",
+     "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
+     {3, 3, 3},
      {"Potato", "Salad", "Radish"}},
 };
 
