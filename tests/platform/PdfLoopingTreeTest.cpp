@@ -1,7 +1,8 @@
 // Page trees that come back on themselves: a /Kids entry naming its own
 // node, or two nodes each other's /Parent. Poppler passes over such a kid
 // and reads every page; so must the document, and a save must leave each
-// page as every reader read it.
+// page as every reader read it. And a tree whose counts are wrong, read
+// alike every way.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -186,5 +187,44 @@ TEST(PdfLoopingTree, ASaveKeepsEveryPageAsEachReaderReadIt)
     for (const LoopingTree& tree : trees) {
         for (const bool shifted : {false, true})
             check(tree, shifted);
+    }
+}
+
+// A node counting more pages than it holds, pages after it: a lookup by
+// place goes by the counts, MuPDF's map of the tree by the kids. Every way
+// the document reads its pages finds the same page at each place, however
+// often it is asked.
+TEST(PdfTreeCounts, ANodeCountingMorePagesThanItHoldsReadsAlikeEveryWay)
+{
+    const QByteArray bytes = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 3 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 8 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] /Contents 9 0 R /Resources 13 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] /Contents 10 0 R /Resources 13 0 R >>",
+        "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 300 400] /Contents 11 0 R /Resources 13 0 R >>",
+        "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 300 400] /Contents 12 0 R /Resources 13 0 R >>",
+        rawStream("BT /F1 24 Tf 40 300 Td (Potato) Tj ET"),
+        rawStream("BT /F1 24 Tf 40 300 Td (Salad) Tj ET"),
+        rawStream("BT /F1 24 Tf 40 300 Td (Radish) Tj ET"),
+        rawStream("BT /F1 24 Tf 40 300 Td (Onion) Tj ET"),
+        "<< /Font << /F1 14 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    });
+    const PdfDocument doc = PdfDocument::openData(bytes).value();
+    ASSERT_EQ(doc.pageCount(), 5);
+    // By the counts, as MuPDF draws them: place 3 holds nothing.
+    const QStringList words{"Potato", "Salad", {}, "Radish", "Onion"};
+    for (int asked = 0; asked < 2; ++asked) {
+        SCOPED_TRACE(asked);
+        EXPECT_EQ(doc.unreadablePages(), QList<int>{2});
+        const QList<PdfPage> all = doc.pages();
+        ASSERT_EQ(all.size(), 5);
+        for (int p = 0; p < 5; ++p) {
+            EXPECT_EQ(doc.isReadablePage(p), !words[p].isEmpty()) << p + 1;
+            EXPECT_EQ(doc.page(p), all[p]) << p + 1;
+            EXPECT_EQ(doc.page(p).isNull() ? QString() : doc.page(p).string().simplified(), words[p]) << p + 1;
+        }
     }
 }

@@ -114,12 +114,57 @@ pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
     return owned;
 }
 
+namespace {
+
+// Whether every node of the tree MuPDF mapped counts the pages its map
+// walk found under it: MuPDF maps the pages in the order of the kids, and
+// a lookup by place (pageWay) goes by the counts, so under a count that
+// is wrong they find different pages at a place. Plain C-style.
+bool countsHoldTheirPages(fz_context* ctx, pdf_document* doc)
+{
+    struct Level {
+        pdf_obj* node;
+        int next;
+        int pages;
+    };
+    // A tree MuPDF mapped loops nowhere, and has only pages and nodes.
+    std::vector<Level> levels{{pdf_resolve_indirect(ctx, pageTreeRoot(ctx, doc)), 0, 0}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        pdf_obj* kids = pdf_dict_get(ctx, level.node, PDF_NAME(Kids));
+        if (level.next < pdf_array_len(ctx, kids)) {
+            pdf_obj* kid = pdf_array_get(ctx, kids, level.next++);
+            if (pdf_name_eq(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Type)), PDF_NAME(Pages)))
+                levels.push_back({pdf_resolve_indirect(ctx, kid), 0, 0});
+            else
+                ++level.pages;
+            continue;
+        }
+        const Level done = level;
+        levels.pop_back();
+        if (pdf_dict_get_int(ctx, done.node, PDF_NAME(Count)) != done.pages)
+            return false;
+        if (!levels.empty())
+            levels.back().pages += done.pages;
+    }
+    return true;
+}
+
+} // namespace
+
 void loadPageTree(fz_context* ctx, pdf_document* doc)
 {
     const bool was = mu::zeroAllocations(true);
     fz_try(ctx) { pdf_load_page_tree(ctx, doc); }
     fz_always(ctx) { mu::zeroAllocations(was); }
     fz_catch(ctx) { fz_rethrow(ctx); }
+    bool agrees = false;
+    fz_try(ctx) { agrees = countsHoldTheirPages(ctx, doc); }
+    fz_catch(ctx) { agrees = false; }
+    if (!agrees) {
+        pdf_drop_page_tree(ctx, doc);
+        fz_throw(ctx, FZ_ERROR_GENERIC, "the page tree's counts disagree with its kids");
+    }
 }
 
 int pageRotation(fz_context* ctx, pdf_obj* page)

@@ -73,7 +73,10 @@ pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page);
 // under a /Count larger than the tree the rest held whatever the memory
 // held before, and a lookup of such a page found any object (a different
 // one each time). Here the rest is zero, which sends those lookups to the
-// tree, where no page is found. Plain C-style.
+// tree, where no page is found. And a tree a node of which counts other
+// than the pages under it is refused (a MuPDF error): MuPDF maps the pages
+// in the order of the kids, while a lookup by place goes by the counts, and
+// the two would put different pages at one place. Plain C-style.
 void loadPageTree(fz_context* ctx, pdf_document* doc);
 
 // A page's rotation as it is drawn: its /Rotate, inherited where it sets
