@@ -106,12 +106,6 @@ const ManagedCase managedCases[] = {
     // A node counting more pages than it holds, pages after it: readers
     // led by the counts read nothing at page 3, the others read on.
     {"damaged/node-counts-more-pages-than-it-holds.pdf", {.deleted = 2}},
-    // Two nodes each other's /Parent: MuPDF draws no page.
-    {"damaged/nodes-each-others-parent-startxref-into-object.pdf", {.deleted = 2}},
-    {"damaged/nodes-each-others-parent-startxref-into-object.pdf", {.moved = 3, .before = 1}},
-    // A node lists itself after its first page: MuPDF reads that page alone.
-    {"damaged/node-lists-itself-startxref-into-object.pdf", {.deleted = 2}},
-    {"damaged/node-lists-itself-startxref-into-object.pdf", {.moved = 5, .before = 3}},
     // Protected, a startxref into an object: the change is encrypted with
     // the file's key.
     {"damaged/enc-rc4-startxref-at-obj.pdf", {.deleted = 2}},
@@ -502,7 +496,7 @@ TEST(DamagedFilePageManager, AMoveOverANodeCountingMorePagesThanItHoldsIsSaved)
     test::SavePieces pieces;
     pieces.open(path);
     ASSERT_TRUE(pieces.session.pdfDocument.isDamaged());
-    ASSERT_EQ(pieces.session.pdfDocument.unreadablePages(), QList<int>{2});
+    EXPECT_EQ(pieces.session.pdfDocument.unreadablePages(), QList<int>{2});
     PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
     model.moveItems({4}, 0);
     const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
@@ -589,6 +583,76 @@ TEST(DamagedFilePageManager, TheExportTakesWhatSaveAppendsTo)
             ASSERT_FALSE(refused.ok());
             EXPECT_EQ(refused.error().reason, SaveErrorReason::PagesUnreadable);
             EXPECT_EQ(refused.error().pages, QList<int>{int(c.words.indexOf(QString()))});
+        }
+    };
+    for (const auto& c : cases)
+        check(c);
+}
+
+// Trees that loop, in files MuPDF reads without repair: Done builds the
+// document anew from the pages the sheet shows. The first page deleted
+// and the last moved to the front, saved: every reader reads each page as
+// the document read it.
+TEST(DamagedFilePageManager, ALoopingTreeTakesADeleteAndAMove)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "mutool");
+    const auto node = [](const QByteArray& entries) { return "<< /Type /Pages " + entries + " >>"; };
+    const struct {
+        const char* name;
+        QByteArray root, node; // objects 2 and 3
+        QList<int> parents;    // of the pages, objects 4 on
+        QStringList words;
+    } cases[] = {
+        {"a node names itself after its first page", node("/Kids [3 0 R] /Count 5"),
+         node("/Parent 2 0 R /Kids [4 0 R 3 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 5"),
+         {3, 3, 3, 3, 3},
+         {"Potato", "Salad", "Radish", "Onion", "Leek"}},
+        {"a node names itself between its pages", node("/Kids [3 0 R 6 0 R] /Count 3"),
+         node("/Parent 2 0 R /Kids [4 0 R 3 0 R 5 0 R] /Count 2"),
+         {3, 3, 2},
+         {"Potato", "Salad", "Radish"}},
+        {"two nodes each other's parent", node("/Kids [3 0 R] /Count 3 /Parent 3 0 R"),
+         node("/Parent 2 0 R /Kids [4 0 R 5 0 R 6 0 R] /Count 3"),
+         {3, 3, 3},
+         {"Potato", "Salad", "Radish"}},
+    };
+    const auto check = [](const auto& c) {
+        SCOPED_TRACE(c.name);
+        const int pages = int(c.words.size());
+        QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>", c.root, c.node};
+        for (int p = 0; p < pages; ++p)
+            bodies.append("<< /Type /Page /Parent " + QByteArray::number(c.parents[p])
+                          + " 0 R /MediaBox [0 0 300 400] /Contents " + QByteArray::number(4 + pages + p)
+                          + " 0 R /Resources << /Font << /F1 " + QByteArray::number(4 + 2 * pages) + " 0 R >> >> >>");
+        for (const QString& word : c.words)
+            bodies.append(test::rawStream("BT /F1 24 Tf 40 300 Td (" + word.toLatin1() + ") Tj ET"));
+        bodies.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        test::TempEnvironment env;
+        const QString path = QDir(env.root()).filePath(QStringLiteral("looping.pdf"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(test::rawObjectsPdf(bodies));
+        }
+        test::SavePieces pieces;
+        pieces.open(path);
+        ASSERT_EQ(pieces.session.pdfDocument.pageCount(), pages);
+        PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
+        model.toggleSelection(model.items()[0].id);
+        model.removeSelected();
+        model.moveItems({int(model.items().size()) - 1}, 0);
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+
+        QStringList expected{c.words.last()};
+        expected.append(c.words.mid(1, pages - 2));
+        const int left = int(expected.size());
+        EXPECT_EQ(test::popplerPageTexts(path, left), expected);
+        EXPECT_EQ(test::mutoolPageTexts(path, left), expected);
+        if (const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path)) {
+            ASSERT_EQ(pdfjs->size(), left);
+            for (int p = 0; p < left; ++p)
+                EXPECT_EQ(pdfjs->at(p).text, expected[p]) << "pdf.js, page " << p + 1;
         }
     };
     for (const auto& c : cases)
