@@ -12,6 +12,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "PdfTestTools.h"
 #include "support/ExternalTools.h"
 #include "support/RawObjectsPdf.h"
 
@@ -86,14 +87,6 @@ bool drawsSomething(const QImage& image)
         }
     }
     return false;
-}
-
-int strokesOn(const PdfPage& page)
-{
-    int inks = 0;
-    for (const PdfAnnotation& a : page.annotations())
-        inks += a.type() == QLatin1String("Ink");
-    return inks;
 }
 
 } // namespace
@@ -181,7 +174,7 @@ TEST(PdfLoopingTree, ASaveKeepsEveryPageAsEachReaderReadIt)
         for (int p = 0; p < pages; ++p) {
             ASSERT_FALSE(reread.page(p).isNull()) << p + 1;
             EXPECT_EQ(reread.page(p).string().simplified(), tree.words[p]);
-            EXPECT_EQ(strokesOn(reread.page(p)), p == pages - 1 ? 1 : 0) << p + 1;
+            EXPECT_EQ(inksOn(reread.page(p)), p == pages - 1 ? 1 : 0) << p + 1;
         }
     };
     for (const LoopingTree& tree : trees) {
