@@ -159,8 +159,14 @@ void loadPageTree(fz_context* ctx, pdf_document* doc)
     fz_always(ctx) { mu::zeroAllocations(was); }
     fz_catch(ctx) { fz_rethrow(ctx); }
     bool agrees = false;
-    fz_try(ctx) { agrees = countsHoldTheirPages(ctx, doc); }
-    fz_catch(ctx) { agrees = false; }
+    fz_try(ctx)
+    {
+        agrees = countsHoldTheirPages(ctx, doc);
+    }
+    fz_catch(ctx)
+    {
+        agrees = false;
+    }
     if (!agrees) {
         pdf_drop_page_tree(ctx, doc);
         fz_throw(ctx, FZ_ERROR_GENERIC, "the page tree's counts disagree with its kids");

@@ -74,7 +74,7 @@ bool lostOnTheWays(fz_context* ctx, pdf_obj* node, long long first, long long la
         pdf_obj* kid = pdf_array_get(ctx, kids, i);
         if (!pdf_is_dict(ctx, kid)) {
             lost = true;
-            break;
+            continue;
         }
         const bool branch = isPageTreeBranch(ctx, kid);
         if (branch && std::find(entered.begin(), entered.end(), pdf_resolve_indirect(ctx, kid)) != entered.end())
