@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "interchange/AppearanceProbes.h"
+#include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
 #include "model/AnnotationCoding.h"
 #include "model/ImageStorageService.h"
@@ -24,13 +25,16 @@ StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageI
     // Icons are drawn at 40 points, upright as the page shows; a smaller
     // rectangle keeps its top-left corner, from which the icon reaches right
     // and down as the page shows it (on a turned page too, as readers draw
-    // a note's icon).
-    if (!(b.width() >= 40 && b.height() >= 40)) {
-        note.bounds = QRectF(b.left(), b.bottom() - 40, 40, 40);
+    // a note's icon). Without a drawing of its own, readers draw their icon
+    // 24 points wide from that corner, whatever the rectangle's size.
+    const bool drawn = !normalAppearance(annotation).isNull();
+    const double side = drawn ? 40 : 24;
+    if (!drawn || !(b.width() >= side && b.height() >= side)) {
+        note.bounds = QRectF(b.left(), b.bottom() - side, side, side);
         const QTransform shown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
         if (shown.isInvertible()) {
             const QPointF corner = shown.map(QPointF(b.left(), b.bottom()));
-            note.bounds = shown.inverted().mapRect(QRectF(corner.x(), corner.y() - 40, 40, 40));
+            note.bounds = shown.inverted().mapRect(QRectF(corner.x(), corner.y() - side, side, side));
         }
     }
 
