@@ -293,6 +293,8 @@ TEST(FreeTextImport, VerticalPlacementFromTextLines)
         std::optional<TextVerticalAlignment> expected;
     } cases[] = {
         {"top", "BT /F1 12 Tf 1 0 0 1 4 182 Tm (a) Tj ET", TextVerticalAlignment::top},
+        // Set by Td alone, as MuPDF writes a text box's drawing.
+        {"top, moved to", "0 0 200 200 re W n BT /F1 12 Tf 4 182 Td (a) Tj ET", TextVerticalAlignment::top},
         {"bottom", "BT /F1 12 Tf 1 0 0 1 4 6 Tm (a) Tj ET", TextVerticalAlignment::bottom},
         {"middle", "BT /F1 12 Tf 1 0 0 1 4 95 Tm (a) Tj ET", std::nullopt},
     };
