@@ -43,21 +43,34 @@ double within180(double degrees)
     return d;
 }
 
-// The size readers give an annotation pinned by its corner: the one the
-// other program wrote, unless the user resized it (or there is none). A
-// note without a drawing of its own shows the icon readers draw, at a size
-// of theirs that the model took when it was read.
-QSizeF pinnedSize(const AnyAnnotation& model, const NativeOriginal* original, const QSizeF& shown)
+bool differ(const QSizeF& a, const QSizeF& b)
 {
-    if (!original || original->source.isNull())
-        return shown;
-    if (model.is<StickyNoteAnnotation>() && normalAppearance(original->source).isNull())
-        return shown;
-    const QSizeF read = original->asRead.bounds().size();
-    const QSizeF now = model.bounds().size();
-    const QSizeF written = original->source.bounds().size();
-    const bool resized = std::abs(read.width() - now.width()) > 0.01 || std::abs(read.height() - now.height()) > 0.01;
-    return resized || !(written.width() >= 1 && written.height() >= 1) ? shown : written;
+    return std::abs(a.width() - b.width()) > 0.01 || std::abs(a.height() - b.height()) > 0.01;
+}
+
+// The rectangle of an annotation pinned upright by its top-left corner in
+// the page's space. One read from the file keeps the corner it was written
+// with, moved as far as the user moved the model's top-left corner as shown,
+// and the size it was written at unless the user resized it (a note without
+// a drawing of its own shows readers' icon, at the size the model took when
+// it was read). One of ours hangs from the model's top-left corner as shown.
+QRectF pinnedRect(const AnyAnnotation& model, const NativeOriginal* original, const PdfPage& page)
+{
+    const QTransform toShown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
+    const QRectF now = toShown.mapRect(model.bounds().normalized());
+    if (!original || original->source.isNull() || !toShown.isInvertible())
+        return WrittenPlacement::hungFromCorner(model.bounds(), now.size(), page);
+    // Display space runs y up: a box's top-left corner is (left, bottom).
+    const QRectF was = toShown.mapRect(original->asRead.bounds().normalized());
+    const QTransform toPage = toShown.inverted();
+    const QPointF shift = toPage.map(QPointF(now.left(), now.bottom())) - toPage.map(QPointF(was.left(), was.bottom()));
+    const QRectF written = original->source.bounds();
+    const QPointF corner = QPointF(written.left(), written.bottom()) + shift;
+    const bool ownIcon = model.is<StickyNoteAnnotation>() && normalAppearance(original->source).isNull();
+    const QSizeF size = differ(now.size(), was.size()) || ownIcon || !(written.width() >= 1 && written.height() >= 1)
+                            ? now.size()
+                            : written.size();
+    return QRectF(corner.x(), corner.y() - size.height(), size.width(), size.height());
 }
 
 } // namespace
@@ -81,9 +94,7 @@ WrittenPlacement WrittenPlacement::of(const AnyAnnotation& model, const NativeOr
     const bool note = model.is<StickyNoteAnnotation>();
     const bool boxed = drawsUprightInItsBox(model);
     if (note || (boxed && turn != 0 && marksNoRotate(original))) {
-        const QTransform toShown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
-        const QSizeF shown = toShown.mapRect(model.bounds().normalized()).size();
-        placed.drawn.base().bounds = hungFromCorner(model.bounds(), pinnedSize(model, original, shown), page);
+        placed.drawn.base().bounds = pinnedRect(model, original, page);
         if (turn != 0)
             placed.keptUpright = true;
         return placed;
