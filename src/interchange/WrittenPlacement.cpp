@@ -2,6 +2,7 @@
 
 #include "interchange/NativeOriginals.h"
 #include "interchange/NormalAppearance.h"
+#include "model/ModelHelpers.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -30,17 +31,6 @@ bool drawsUprightInItsBox(const AnyAnnotation& model)
         return signature->kind.value_or(SignatureKind::draw) != SignatureKind::draw;
     return model.is<FreeTextAnnotation>() || model.is<ImageAnnotation>() || model.is<ChartAnnotation>()
            || model.is<StampAnnotation>() || model.is<StickerAnnotation>();
-}
-
-// Degrees brought into (-180, 180].
-double within180(double degrees)
-{
-    double d = std::fmod(degrees, 360.0);
-    if (d > 180)
-        d -= 360;
-    else if (d <= -180)
-        d += 360;
-    return d;
 }
 
 bool differ(const QSizeF& a, const QSizeF& b)
@@ -110,7 +100,7 @@ WrittenPlacement WrittenPlacement::of(const AnyAnnotation& model, const NativeOr
     const QPointF centre = base.bounds.center();
     const QSizeF size = turn == 90 || turn == 270 ? base.bounds.size().transposed() : base.bounds.size();
     base.bounds = QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
-    base.rotation = within180(base.rotation - turn);
+    base.rotation = degreesWithinHalfTurn(base.rotation - turn);
     return placed;
 }
 

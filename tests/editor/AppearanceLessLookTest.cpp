@@ -142,13 +142,8 @@ TEST(AppearanceLessLook, DrawnAsPopplerDrawsThem)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm");
     TempEnvironment env;
-    const std::pair<DrawnOutput, const char*> outputs[] = {
-        {DrawnOutput::canvas, "the editor's drawing"},
-        {DrawnOutput::print, "Print to a file"},
-        {DrawnOutput::editorExport, "the editor's Export Flattened"},
-        {DrawnOutput::libraryExport, "the library's Export Flattened"},
-        {DrawnOutput::flattenTool, "the Flatten tool"},
-    };
+    std::vector<std::pair<DrawnOutput, const char*>> outputs{{DrawnOutput::canvas, "the editor's drawing"}};
+    outputs.insert(outputs.end(), std::begin(drawnOutputs), std::end(drawnOutputs));
     for (const int rotation : {0, 90}) {
         SCOPED_TRACE(rotation == 0 ? "upright" : "turned by /Rotate 90");
         const QString folder = env.root() + QStringLiteral("/turned-%1").arg(rotation);

@@ -18,10 +18,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace davu::test {
 
 enum class DrawnOutput { canvas, print, editorExport, libraryExport, flattenTool };
+
+// The outputs made from a file, with what the user calls them.
+inline const std::pair<DrawnOutput, const char*> drawnOutputs[] = {
+    {DrawnOutput::print, "Print to a file"},
+    {DrawnOutput::editorExport, "the editor's Export Flattened"},
+    {DrawnOutput::libraryExport, "the library's Export Flattened"},
+    {DrawnOutput::flattenTool, "the Flatten tool"},
+};
 
 // Paper of the shown page's size: a printed page lies where the page shows.
 inline QPageSize shownPaper(const OutputEditor& opened)

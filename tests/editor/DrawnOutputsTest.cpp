@@ -37,13 +37,6 @@ using namespace davu::test;
 
 namespace {
 
-const std::pair<DrawnOutput, const char*> drawnOutputs[] = {
-    {DrawnOutput::print, "Print to a file"},
-    {DrawnOutput::editorExport, "the editor's Export Flattened"},
-    {DrawnOutput::libraryExport, "the library's Export Flattened"},
-    {DrawnOutput::flattenTool, "the Flatten tool"},
-};
-
 // What a page of `dpi` shows inside `rect` (page space, y up): pixels
 // darker than text's edge (Poppler's grey below 200: strokes, letters),
 // those marked at all (below 245: a highlight's or a fill's tint too), and

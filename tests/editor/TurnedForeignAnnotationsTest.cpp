@@ -147,22 +147,30 @@ QTransform toShownPixels(const PdfPage& page)
     return page.displayTransform(PdfBox::Crop) * QTransform(1, 0, 0, -1, 0, page.displaySize(PdfBox::Crop).height());
 }
 
-// Where Poppler draws each annotation of the page in `folder`'s row, each
-// on its own (an empty box for those it does not draw).
-std::vector<QRect> popplerBoxes(const PageRow& row, const QString& folder)
+// The page of a row with every annotation, and where Poppler draws each on
+// its own (an empty box for those it does not draw).
+struct RowPage {
+    QString path;
+    std::vector<QRect> poppler;
+};
+
+RowPage writeRowPage(const PageRow& row, const QString& folder)
 {
+    RowPage page{folder + QStringLiteral("/in.pdf"), {}};
     const QString barePath = folder + QStringLiteral("/bare.pdf");
-    if (!writeFile(barePath, foreignPage(row, {})))
+    QList<int> all;
+    for (int i = 0; i < foreignCount; ++i)
+        all << i;
+    if (!writeFile(page.path, foreignPage(row, all)) || !writeFile(barePath, foreignPage(row, {})))
         return {};
     const QImage bare = popplerGreyPage(barePath, 72);
-    std::vector<QRect> boxes;
     for (int i = 0; i < foreignCount; ++i) {
         const QString path = folder + QStringLiteral("/alone-%1.pdf").arg(i);
         if (!writeFile(path, foreignPage(row, {i})))
             return {};
-        boxes.push_back(changedPixelsIn(popplerGreyPage(path, 72), bare, bare.rect()));
+        page.poppler.push_back(changedPixelsIn(popplerGreyPage(path, 72), bare, bare.rect()));
     }
-    return boxes;
+    return page;
 }
 
 // The editor's drawing of `model` on its shown page, on its own.
@@ -223,13 +231,10 @@ TEST_F(TurnedForeignAnnotations, ChangedAndSavedWhereTheEditorShowsThem)
     for (const PageRow& row : pageRows) {
         SCOPED_TRACE(row.name);
         const QString folder = folderFor(QStringLiteral("saved-%1").arg(made++));
-        const std::vector<QRect> before = popplerBoxes(row, folder);
-        ASSERT_EQ(int(before.size()), foreignCount);
-        QList<int> all;
-        for (int i = 0; i < foreignCount; ++i)
-            all << i;
-        const QString path = folder + QStringLiteral("/in.pdf");
-        ASSERT_TRUE(writeFile(path, foreignPage(row, all)));
+        const RowPage written = writeRowPage(row, folder);
+        ASSERT_EQ(int(written.poppler.size()), foreignCount);
+        const std::vector<QRect>& before = written.poppler;
+        const QString& path = written.path;
 
         std::vector<QRect> expected(foreignCount);
         QPoint shift;
@@ -277,28 +282,19 @@ TEST_F(TurnedForeignAnnotations, ChangedAndSavedWhereTheEditorShowsThem)
 TEST_F(TurnedForeignAnnotations, FlattenedAndPrintedWherePopplerDrawsThem)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm");
-    const std::pair<DrawnOutput, const char*> outputs[] = {
-        {DrawnOutput::print, "Print to a file"},
-        {DrawnOutput::editorExport, "the editor's Export Flattened"},
-        {DrawnOutput::libraryExport, "the library's Export Flattened"},
-        {DrawnOutput::flattenTool, "the Flatten tool"},
-    };
     int made = 0;
     for (const PageRow& row : pageRows) {
         SCOPED_TRACE(row.name);
         const QString folder = folderFor(QStringLiteral("drawn-%1").arg(made++));
-        const std::vector<QRect> poppler = popplerBoxes(row, folder);
-        ASSERT_EQ(int(poppler.size()), foreignCount);
-        QList<int> all;
-        for (int i = 0; i < foreignCount; ++i)
-            all << i;
-        const QString input = folder + QStringLiteral("/in.pdf");
-        ASSERT_TRUE(writeFile(input, foreignPage(row, all)));
+        const RowPage written = writeRowPage(row, folder);
+        ASSERT_EQ(int(written.poppler.size()), foreignCount);
+        const std::vector<QRect>& poppler = written.poppler;
+        const QString& input = written.path;
         const QImage bare = popplerGreyPage(input, 72, false);
         PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
         ASSERT_TRUE(opened.ok());
         const QTransform toPixels = toShownPixels(opened.value().page(0));
-        for (const auto& [output, name] : outputs) {
+        for (const auto& [output, name] : drawnOutputs) {
             SCOPED_TRACE(name);
             const QString outputFolder = folder + QStringLiteral("/%1").arg(int(output));
             ASSERT_TRUE(QDir().mkpath(outputFolder));
