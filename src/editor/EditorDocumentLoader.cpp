@@ -92,8 +92,9 @@ void EditorDocumentLoader::readFileFacts(quint64 load)
     QPointer<EditorDocumentLoader> self(this);
     Dispatch::async(
         this,
-        [storage = m_session.storageService, path = m_session.pdfFileURL, read = factsReader] {
-            return read ? read(*storage, path) : EditorDocumentSession::readFileFacts(*storage, path);
+        [storage = m_session.storageService, path = m_session.pdfFileURL, read = factsReader,
+         document = m_session.pdfDocument] {
+            return read ? read(*storage, path) : EditorDocumentSession::readFileFacts(*storage, path, document);
         },
         [self, load, path = m_session.pdfFileURL](EditorFileFacts facts) {
             if (self && path == self->m_session.pdfFileURL)

@@ -241,16 +241,33 @@ bool writeMedia(const QString& folder, const QString& name, const QByteArray& by
         return false;
     return bool(Paths::writeFileAtomically(*path, bytes));
 }
-struct MediaKinds {
-    bool sounds = false;
-    bool files = false;
-};
 
 // Each recovery reads and indexes the whole file, yet both only take objects
 // whose own bytes name their subtype; a file without those names at all (most
-// files) is looked through once and spared both. Read in chunks, not mapped:
-// a mapped file counts whole in the process's memory. The same pass can feed
-// a digest; `complete` says whether it saw every byte.
+// files) is looked through once and spared both. Fed the file's bytes in
+// order, a chunk at a time.
+struct MediaKinds {
+    bool sounds = false;
+    bool files = false;
+
+    void look(QByteArrayView chunk)
+    {
+        static const QByteArray sound("/Sound"), attachment("/FileAttachment");
+        if (sounds && files)
+            return;
+        m_window.append(chunk);
+        sounds = sounds || m_window.contains(sound);
+        files = files || m_window.contains(attachment);
+        m_window = m_window.right(attachment.size() - 1);
+    }
+
+private:
+    QByteArray m_window; // the end of the previous chunk, then this one
+};
+
+// The file at `pdfPath` looked through so; the same pass can feed a digest,
+// and `complete` says whether it saw every byte. Read in chunks, not mapped:
+// a mapped file counts whole in the process's memory.
 MediaKinds mediaKindsNamed(const QString& pdfPath, QCryptographicHash* digest = nullptr, bool* complete = nullptr)
 {
     if (complete)
@@ -258,24 +275,20 @@ MediaKinds mediaKindsNamed(const QString& pdfPath, QCryptographicHash* digest = 
     QFile file(pdfPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    static const QByteArray sound("/Sound"), attachment("/FileAttachment");
     QByteArray chunk(Hash::fileChunkSize, Qt::Uninitialized);
-    QByteArray window; // the end of the previous chunk, then this one
     MediaKinds kinds;
     for (;;) {
         const qint64 n = file.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return {true, true}; // cannot tell: let the recoveries decide
+        if (n < 0) {
+            // Cannot tell: let the recoveries decide.
+            kinds.sounds = kinds.files = true;
+            return kinds;
+        }
         if (n == 0)
             break;
         if (digest)
             digest->addData(QByteArrayView(chunk.constData(), n));
-        if (kinds.sounds && kinds.files)
-            continue;
-        window.append(chunk.constData(), n);
-        kinds.sounds = kinds.sounds || window.contains(sound);
-        kinds.files = kinds.files || window.contains(attachment);
-        window = window.right(attachment.size() - 1);
+        kinds.look(QByteArrayView(chunk.constData(), n));
     }
     if (complete)
         *complete = true;
@@ -283,10 +296,18 @@ MediaKinds mediaKindsNamed(const QString& pdfPath, QCryptographicHash* digest = 
 }
 } // namespace
 
-EditorFileFacts EditorDocumentSession::readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath)
+EditorFileFacts EditorDocumentSession::readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath,
+                                                     const PdfDocument& document)
 {
-    // One read of the file for both. The digest is the one documentKey
-    // gives; a file not read through is left to documentKey's own rule.
+    // Through the document's own file, as it was opened: the same pass keeps
+    // in mind what the document read, so that a save after another program
+    // appended to the file can prove those bytes still stand. Its digest is
+    // the one documentKey gives.
+    MediaKinds read;
+    if (const std::optional<QString> key = document.readOwnFile([&read](QByteArrayView chunk) { read.look(chunk); }))
+        return EditorFileFacts{*key, read.sounds, read.files};
+    // One read of the file for both. A file not read through is left to
+    // documentKey's own rule.
     QCryptographicHash digest(QCryptographicHash::Sha256);
     bool complete = false;
     const MediaKinds kinds = mediaKindsNamed(pdfPath, &digest, &complete);
@@ -343,6 +364,11 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
         return SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no document")});
     if (pdfDocument.isLocked())
         return SaveStatus::failure({SaveErrorReason::DocumentLocked, QStringLiteral("the document is still locked")});
+    // What the document has not read yet comes from its file: written from
+    // a file another program rewrote, it would mix in that program's bytes.
+    if (!documentFileStands())
+        return SaveStatus::failure(
+            {SaveErrorReason::SourceChanged, QStringLiteral("another program rewrote the file the document reads")});
 
     NativePDFAnnotationConverter::SaveOptions options;
     options.imageService = imageService.get();
@@ -380,14 +406,6 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
             return SaveStatus::failure({SaveErrorReason::VerificationFailed, sidecar->description});
     }
     return {};
-}
-
-bool EditorDocumentSession::fileChangedElsewhere(const QString& path) const
-{
-    if (!knownFile || knownFile->path != path)
-        return false;
-    const std::optional<FileStamp> now = FileStamp::of(path);
-    return !now || !knownFile->stamp.unchangedIn(*now);
 }
 
 void EditorDocumentSession::choosePassword(std::optional<QString> password)

@@ -76,6 +76,22 @@ public:
     // make a second file beside the moved one or bring back a thrown-away
     // one. False for a path other than the known file's.
     bool fileChangedElsewhere(const QString& path) const;
+    // Runs work that reads a whole file (proving the document's file, below)
+    // off the UI thread while the window waits for it; unset, it runs here.
+    std::function<void(const std::function<void()>& work)> whileReadingFile;
+    // Whether the document can still be written from the files it reads:
+    // at once where nothing wrote into them since it read them; where
+    // another program did, they are read again (through whileReadingFile)
+    // to prove they still start with every byte the document read, as
+    // they do after that program appended its own update. False where
+    // they do not: another program rewrote the file while it was open.
+    bool documentFileStands();
+    // Where another program rewrote the document's file while it was open:
+    // the document is opened again from the file as it is now, with this
+    // session's annotations on it (each written again from its model at
+    // the next save), and that file becomes the one it knows. The error
+    // says why it could not be; the session is then as it was.
+    SaveStatus reopenFileAsItIsNow();
     std::optional<QString> currentUserPassword;
     // Set by the password commands (choosePassword): a save then writes
     // currentUserPassword (or none) instead of the protection the document
@@ -133,8 +149,11 @@ public:
     EditorLoadReport loadAnnotations(const std::optional<EditorFileFacts>& facts = std::nullopt);
     // Between the halves.
     bool annotationsPending() const { return m_annotationsPending; }
-    // Thread-safe: reads only the file.
-    static EditorFileFacts readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath);
+    // Thread-safe: reads only the file, through `document` where that was
+    // opened from it, which then keeps in mind what it read (see
+    // PdfDocument::readOwnFile); else the file at pdfPath.
+    static EditorFileFacts readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath,
+                                         const PdfDocument& document = {});
 
     // Voice notes and attached files read from the document, as new
     // annotations whose media were written to the media folders; `taken`

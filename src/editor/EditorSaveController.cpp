@@ -1,7 +1,6 @@
 #include "editor/EditorSaveController.h"
 #include "platform/core/Paths.h"
 
-#include "design/UniqueFileURL.h"
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorPrintJob.h"
 #include "editor/EditorPrintSheet.h"
@@ -13,7 +12,6 @@
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -229,7 +227,14 @@ SaveStatus EditorSaveController::saveInPlace()
     std::optional<QString> target = saveTargetURL();
     if (!target)
         return SaveStatus::failure(cancelled);
-    if (m_session.fileChangedElsewhere(*target)) {
+    if (!m_session.documentFileStands()) {
+        SaveResult<QString> over = targetOverRewrittenFile(*target);
+        if (!over && over.error().reason == SaveErrorReason::SourceChanged)
+            return failReopening(over.error());
+        if (!over)
+            return fail(Strings::saveFailed(), over.error());
+        target = over.value();
+    } else if (m_session.fileChangedElsewhere(*target)) {
         target = targetOverChangedFile(*target);
         if (!target || target->isEmpty())
             return SaveStatus::failure(cancelled);
@@ -284,25 +289,6 @@ void EditorSaveController::fileMoved(const QString& path)
         m_session.knownFile->path = path;
     m_session.pdfFileURL = path;
     emit documentMoved(path);
-}
-
-std::optional<QString> EditorSaveController::targetOverChangedFile(const QString& target)
-{
-    davuLog("[Editor]", "The file was replaced, changed or moved away since it was read or saved: %s",
-            qPrintable(QFileInfo(target).fileName()));
-    if (m_quitting) {
-        const QString folder = QFileInfo(target).absolutePath();
-        return QDir(folder).filePath(uniqueFileURL(target, folder));
-    }
-    switch (m_prompts ? m_prompts->askAboutChangedFile(target) : ChangedFileChoice::cancel) {
-    case ChangedFileChoice::saveAnyway:
-        return target;
-    case ChangedFileChoice::saveCopy:
-        return m_prompts->chooseCopyPath(target);
-    case ChangedFileChoice::cancel:
-        break;
-    }
-    return std::nullopt;
 }
 
 SaveStatus EditorSaveController::offerInsteadOfLosingPages(const SaveError& error)

@@ -38,6 +38,7 @@ public:
     using KeptChanges = EditorSavePrompts::KeptChanges;
     using KeptChangesChoice = EditorSavePrompts::KeptChangesChoice;
     using ChangedFileChoice = EditorSavePrompts::ChangedFileChoice;
+    using RewrittenFileChoice = EditorSavePrompts::RewrittenFileChoice;
 
     explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
     ~EditorSaveController() override;
@@ -88,7 +89,13 @@ public:
     // window saved or changed it since, or it is gone from its path:
     // renamed, moved or thrown away), the user chooses to save there
     // anyway, to save a copy (which the document then moves to) or to
-    // cancel, which leaves both the file and the edits as they are.
+    // cancel, which leaves both the file and the edits as they are. Where
+    // that program only appended to the file, the document still reads
+    // every byte it read, and either is written as asked. Where it rewrote
+    // the file the document reads, the document cannot be written: the
+    // user chooses to open the file again as it is now and save the edits
+    // on it, to do so into a copy, or to cancel (quitting, the copy is made
+    // beside the file without asking).
     SaveStatus saveInPlace();
     // The document's file now has the name `path` (the library renamed it or
     // its folder): the window's title and every later save follow it there,
@@ -138,8 +145,9 @@ signals:
     void documentMoved(const QString& path);
     // After a successful write to a path: bookmark, recent documents, chip.
     void savedTo(const QString& path);
-    // The flattened document replaces the shown one (page view, canvas,
-    // navigator); sent before the store takes the remaining annotations.
+    // The flattened document, or the file opened again as another program
+    // left it, replaces the shown one (page view, canvas, navigator); sent
+    // before the store takes the remaining annotations.
     void documentReplaced(const PdfDocument& document);
     // A short notice for the user (the signed document's copy).
     void noticeRequested(const QString& message);
@@ -162,6 +170,16 @@ private:
     // they choose; none when they cancel. Quitting asks nothing: a copy
     // beside the file, named as Save a Copy names one.
     std::optional<QString> targetOverChangedFile(const QString& target);
+    // Where a save goes when another program rewrote the document's file
+    // while it was open: the file as it is now, or a copy the user chooses
+    // (quitting, one beside the file), with the document opened again from
+    // that file; a cancelled question (Cancelled), or why it could not be
+    // opened again, otherwise.
+    SaveResult<QString> targetOverRewrittenFile(const QString& target);
+    // The file another program rewrote could not be opened again as it is
+    // now: says so (quitting, the edits go to the sidecar of the file as it
+    // is) and returns the failure.
+    SaveStatus failReopening(const SaveError& error);
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
     // A save refused as it would write pages empty: asks what to do

@@ -125,6 +125,24 @@ EditorSavePrompts::ChangedFileChoice EditorSaveDialogs::askAboutChangedFile(cons
     return ChangedFileChoice::cancel;
 }
 
+EditorSavePrompts::RewrittenFileChoice EditorSaveDialogs::askAboutRewrittenFile(const QString& path)
+{
+    const QString& title = Strings::saveRewrittenTitle();
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(Strings::format(Strings::saveRewrittenMessage(), QFileInfo(path).fileName()));
+    QAbstractButton* reopen = box.addButton(mnemonicSafe(Strings::saveRewrittenReopen()), QMessageBox::AcceptRole);
+    QAbstractButton* copy = box.addButton(mnemonicSafe(Strings::menuSaveCopy()), QMessageBox::ActionRole);
+    QAbstractButton* cancel = box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(reopen));
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == reopen)
+        return RewrittenFileChoice::reopen;
+    if (box.clickedButton() == copy)
+        return RewrittenFileChoice::saveCopy;
+    return RewrittenFileChoice::cancel;
+}
+
 int EditorSaveDialogs::askSignedDecision(bool allowDiscard)
 {
     return SignedSaveGate::askDecision(allowDiscard, dialogParent());

@@ -44,6 +44,10 @@ public:
     // What to do when the file a save would replace is no longer the one
     // the document read or last wrote there.
     enum class ChangedFileChoice { saveAnyway, saveCopy, cancel };
+    // What to do when another program rewrote the document's file while it
+    // was open: open it again as it is now and save the changes on it, or
+    // on a copy of it.
+    enum class RewrittenFileChoice { reopen, saveCopy, cancel };
 
     // Save panel for an untitled document, proposing "Untitled.pdf"; none
     // when dismissed.
@@ -61,6 +65,11 @@ public:
     // `path` since the document read or last wrote it: save there anyway,
     // save a copy instead, or cancel.
     virtual ChangedFileChoice askAboutChangedFile(const QString& path) = 0;
+    // Another program rewrote the file at `path` while the document was
+    // open, so the document can no longer be written: says so, that the
+    // changes are kept, and offers to put them on the file as it is now or
+    // on a copy of it.
+    virtual RewrittenFileChoice askAboutRewrittenFile(const QString& path) = 0;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.
     virtual int askSignedDecision(bool allowDiscard) = 0;

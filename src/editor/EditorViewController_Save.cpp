@@ -9,7 +9,9 @@
 #include "editor/EditorSaveController.h"
 #include "editor/EditorSaveDialogs.h"
 #include "editor/EditorShareExportController.h"
+#include "editor/FileReadingWait.h"
 #include "platform/core/RecentDocuments.h"
+#include "strings/Strings.h"
 
 #include <QFileInfo>
 
@@ -20,6 +22,12 @@ void EditorViewController::wireSave()
     m_save = std::make_unique<EditorSaveController>(m_session);
     EditorSaveController* save = m_save.get();
     save->setPrompts(std::make_unique<EditorSaveDialogs>(this));
+    // Proving the file after another program wrote into it reads it whole:
+    // off the UI thread, the window drawn meanwhile.
+    m_session.whileReadingFile = [this](const std::function<void()>& work) {
+        waitWhileReading(
+            this, Strings::format(Strings::saveCheckingFileFormat(), QFileInfo(m_session.pdfFileURL).fileName()), work);
+    };
     connect(save, &EditorSaveController::editsSettled, this, &EditorViewController::markSaved);
     // The window's title and file path follow the document.
     connect(save, &EditorSaveController::documentMoved, this, [this](const QString& path) {

@@ -23,17 +23,21 @@ StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageI
     note.text = annotation.contents();
     note.iconType = noteIconFromKey(annotation).value_or(NoteIconType::comment);
     note.color = colorHex(annotation, QStringLiteral("#FFD700"));
-    if (!normalAppearance(annotation).isNull() && b.width() >= 4 && b.height() >= 4) {
+    const bool drawn = !normalAppearance(annotation).isNull();
+    if (drawn && b.width() >= 4 && b.height() >= 4) {
         // A note that brings its own drawing shows at that drawing's size,
         // where readers show it: turned with the page, or upright from its
         // corner when it stays upright.
         note.bounds = ShownPlacement::placedRect(annotation, page);
-    } else if (!(b.width() >= 40 && b.height() >= 40)) {
-        // Icons are drawn at 40 points, upright as the page shows; a smaller
-        // rectangle keeps its top-left corner, from which the icon reaches
-        // right and down as the page shows it (on a turned page too, as
-        // readers draw a note's icon).
-        note.bounds = ShownPlacement::uprightFromCorner(b, QSizeF(40, 40), page);
+    } else {
+        // Icons are drawn upright as the page shows, reaching right and down
+        // from the rectangle's top-left corner in the page's space, where
+        // readers pin a note's icon (on a turned page too). Without a drawing
+        // of its own, readers draw their icon 24 points wide whatever the
+        // rectangle's size; a drawing too small to show gets the editor's
+        // 40-point icon.
+        const QSizeF side = drawn ? QSizeF(40, 40) : QSizeF(24, 24);
+        note.bounds = ShownPlacement::uprightFromCorner(b, side, page);
     }
 
     if (const auto ca = numberValue(annotation, u"CA"); ca && *ca < 0.999) {

@@ -18,6 +18,7 @@ enum class SaveErrorReason {
     EncryptionFailed,   // protecting the output failed; nothing unprotected left
     MediaFailed,        // voice notes or attachments could not be embedded
     PagesUnreadable,    // pages nothing can be read of would have been written empty (`pages`)
+    SourceChanged,      // another program rewrote the file the document reads while it was open
     Cancelled,          // the user stopped it
 };
 

@@ -19,6 +19,7 @@ QString saveErrorText(SaveErrorReason reason)
     case SaveErrorReason::EncryptionFailed: return Strings::saveErrEncrypt();
     case SaveErrorReason::MediaFailed: return Strings::saveErrMedia();
     case SaveErrorReason::PagesUnreadable: return Strings::saveErrPagesUnreadable();
+    case SaveErrorReason::SourceChanged: return Strings::saveErrSourceChanged();
     case SaveErrorReason::Cancelled: return {};
     }
     return Strings::toolsErrWrite();

@@ -369,6 +369,12 @@ public:
     static const QString& saveChangedOverwrite();
     static const QString& saveMovedTitle();
     static const QString& saveMovedMessage();
+    static const QString& saveRewrittenTitle();
+    static const QString& saveRewrittenMessage();
+    static const QString& saveRewrittenReopen();
+    static const QString& saveErrSourceChanged();
+    static const QString& saveErrReopen();
+    static const QString& saveCheckingFileFormat();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();
     static const QString& navSearchTab();

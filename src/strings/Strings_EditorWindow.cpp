@@ -42,6 +42,12 @@
     X(saveChangedOverwrite, "Save ChangedOverwrite", "Save Anyway") \
     X(saveMovedTitle, "Save MovedTitle", "The File Was Moved or Removed") \
     X(saveMovedMessage, "Save MovedMessage", "“%@” is no longer where you opened it or last saved it here: another program renamed, moved or removed it. If you save now, a new file of that name is made there with this window’s version, beside the one that moved. Save a copy to choose where it goes.") \
+    X(saveRewrittenTitle, "Save RewrittenTitle", "The File Was Rewritten Elsewhere") \
+    X(saveRewrittenMessage, "Save RewrittenMessage", "Another program rewrote “%@” while it was open here, so this window’s version of it can no longer be written. Your changes are kept. Open Again and Save opens the file as it is now and saves your changes on it; Save a Copy puts the file as it is now with your changes in a copy.") \
+    X(saveRewrittenReopen, "Save RewrittenReopen", "Open Again and Save") \
+    X(saveErrSourceChanged, "Save ErrSourceChanged", "Another program rewrote the file while it was open here, so this window’s version of it can no longer be written. Your changes are kept in the window: save it to put them on the file as it is now.") \
+    X(saveErrReopen, "Save ErrReopen", "Another program rewrote the file while it was open here, and it cannot be opened as it is now. Your changes are kept in the window.") \
+    X(saveCheckingFileFormat, "Save CheckingFileFormat", "Checking “%@”…") \
     X(saveCopyChangesKeptTitle, "Save CopyChangesKeptTitle", "Copy Saved Without Some Changes") \
     X(saveCopyChangesKeptMessage, "Save CopyChangesKeptMessage", "These pages cannot be read, so your changes on them could not be written into the copy: %@. They are kept with the copy and come back when you open it in Davu ROR.") \
     X(repairChangesCarried, "Repair ChangesCarried", "Your changes are in the repaired copy.") \

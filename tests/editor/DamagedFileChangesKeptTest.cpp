@@ -9,6 +9,7 @@
 #include "model/InkAnnotation.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfUpdateFaults.h"
 #include "strings/Strings.h"
 
 #include "editor/KeptChangesFiles.h"
@@ -231,14 +232,13 @@ TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
     EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 0);
 }
 
-// Another program writes into a damaged file while it is open here (it
-// appends to it in place), and the save is told to replace it anyway: the
-// document's objects not read yet would come from another file's bytes, so
-// no write of it can be made, while Repair makes a new file of the pages
-// the file now holds. The failure says so and offers Repair; chosen, the
-// editor's Repair runs and the file stays as the other program left it.
-// Closing with a change goes on after that one alert (the window stays for
-// a Repair chosen there), the change kept in the sidecar.
+// No write of a damaged file can be made that reads back as the document
+// (here the writer is made to misname the row of a page the save leaves as
+// it is), while Repair makes a new file of the pages the file holds. The
+// failure says so and offers Repair; chosen, the editor's Repair runs and
+// the file stays as it was. Closing with a change goes on after that one
+// alert (the window stays for a Repair chosen there), the change kept in
+// the sidecar.
 TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
 {
     for (const bool closing : {false, true}) {
@@ -250,10 +250,18 @@ TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
         const InkAnnotation ink = inkStroke(2);
         pieces.store().addAnnotation(AnyAnnotation(ink));
         pieces.session.hasEdits = true;
-        QFile other(path);
-        ASSERT_TRUE(other.open(QIODevice::Append));
-        other.write("% another program's update\n");
-        other.close();
+        const int untouched = PdfObject::pageDictionary(pieces.session.pdfDocument.page(1)).objectNumber();
+        ASSERT_GT(untouched, 0);
+        struct Misnamed {
+            explicit Misnamed(int number)
+            {
+                PdfUpdateFaults::set([number](int num, PdfUpdateFaults::Row& row) {
+                    if (num == number)
+                        row = PdfUpdateFaults::Row{0, 0, 0};
+                });
+            }
+            ~Misnamed() { PdfUpdateFaults::set({}); }
+        } misnamed(untouched);
         const QByteArray before = fileBytes(path);
         std::vector<EditorSavePrompts::FailureAlert> offered;
         int plain = 0;

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,30 @@ TEST(PageManagerViewControllerTest, ASharedPdfIsWrittenOnceIntoItsPlace)
     EXPECT_EQ(after.documents - before.documents, 1);
     EXPECT_EQ(after.bytes - before.bytes, QFileInfo(sheet.lastShared().first()).size());
     EXPECT_EQ(shareFolders().size(), 1);
+}
+
+// An export the disk refuses says why, as a save does, not "Please try
+// again."; the chosen file stays as it was.
+TEST(PageManagerViewControllerTest, AnExportTheDiskRefusesSaysWhy)
+{
+    TempEnvironment env;
+    PageManagerViewController sheet(numberedDocument(2), {}, {}, nullptr);
+    sheet.quiet = true;
+    const QString chosen = QDir(env.root()).filePath(QStringLiteral("chosen.pdf"));
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    {
+        FailingWrites refused(FailingWrites::at({WriteFaults::Step::link, WriteFaults::Step::rename}, EIO),
+                              FailingWrites::On::anyThread);
+        runExport(sheet, [&] { sheet.exportPdf(false, chosen); });
+    }
+    EXPECT_EQ(sheet.lastMessage(),
+              Strings::format(Strings::saveErrWriteCauseFormat(), QString::fromLocal8Bit(std::strerror(EIO))));
+    QFile kept(chosen);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 
 } // namespace

@@ -271,7 +271,7 @@ TEST(PdfAssemble, CopiesReadTheirStreamsFromTheSourceFiles)
     }
     PdfResult<QByteArray> refused = mixed.value().writeToData(plain);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().code, PdfErrorCode::WriteFailed);
+    EXPECT_EQ(refused.error().code, PdfErrorCode::SourceChanged);
 }
 
 TEST(PdfAssemble, DamagedPagesAreFoundAndNeverCopiedSilently)

@@ -2,15 +2,20 @@
 // read to show the first page, and saving still works from what stays on disk.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/LargePdf.h"
+#include "support/PackedPagesPdf.h"
 #include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
@@ -115,5 +120,151 @@ TEST(PdfFileSource, WritesComeFromTheFileAsItWasOpened)
     }
     PdfResult<QByteArray> refused = again.value().writeToData();
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().code, PdfErrorCode::WriteFailed);
+    EXPECT_EQ(refused.error().code, PdfErrorCode::SourceChanged);
+}
+
+// Another program's update appended to the open file leaves every byte the
+// document read where it was: proven against what the document read of the
+// file whole, the document is written as it was read, that update neither
+// read nor written, also its pages it had not read yet. A file rewritten in
+// place, cut short, or never read whole is refused, saying so.
+TEST(PdfFileSource, AnUpdateAppendedToTheOpenFileIsProvenAndLeftUnread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    const QByteArray original =
+        packedPagesPdf({QStringLiteral("First page"), QStringLiteral("Second page"), QStringLiteral("Third page")});
+    ASSERT_FALSE(original.isEmpty());
+    // Another program's own update: a square on the third page.
+    PdfWriteOptions appended;
+    appended.incremental = true;
+    PdfDocument theirs = openPdf(original);
+    ASSERT_TRUE(
+        theirs.page(2).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50))).ok());
+    const QByteArray theirUpdate = theirs.writeToData(appended).valueOr({}).mid(original.size());
+    ASSERT_FALSE(theirUpdate.isEmpty());
+
+    const auto append = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    struct Case {
+        const char* what;
+        bool readWhole; // before the change
+        std::function<void(const QString&)> change;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"their update appended", true, [&](const QString& file) { append(file, theirUpdate); }, true},
+        {"appended before the file was read whole", false, [&](const QString& file) { append(file, theirUpdate); },
+         false},
+        {"a byte in the middle written over", true,
+         [&](const QString& file) {
+             QByteArray bytes = original;
+             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+             ASSERT_TRUE(writeFile(file, bytes));
+         },
+         false},
+        {"rewritten whole, their update in it", true,
+         [&](const QString& file) { ASSERT_TRUE(writeFile(file, theirs.writeToData().valueOr({}))); }, false},
+        {"cut short", true, [&](const QString& file) { ASSERT_TRUE(QFile::resize(file, original.size() / 2)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(path, original));
+        // Written long ago: any write now gives it another time.
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+        ASSERT_TRUE(opened.ok());
+        PdfDocument doc = opened.value();
+        if (c.readWhole) {
+            const QString digest =
+                QString::fromLatin1(QCryptographicHash::hash(original, QCryptographicHash::Sha256).toHex());
+            EXPECT_EQ(doc.readOwnFile(), std::optional<QString>(digest));
+        }
+        // The second page is read; the third not yet.
+        ASSERT_TRUE(
+            doc.page(1).addAnnotation(PdfAnnotation::create(QStringLiteral("Circle"), QRectF(20, 20, 40, 40))).ok());
+        EXPECT_TRUE(doc.fileUnchanged());
+
+        c.change(path);
+        if (!c.readWhole) {
+            EXPECT_FALSE(doc.readOwnFile().has_value()) << "what it holds now is not what was opened";
+        }
+        EXPECT_FALSE(doc.fileUnchanged());
+        EXPECT_EQ(doc.proveFileUnchanged(), c.stands);
+        EXPECT_EQ(doc.fileUnchanged(), c.stands);
+        for (bool incremental : {true, false}) {
+            SCOPED_TRACE(incremental ? "appended to" : "written whole");
+            PdfWriteOptions options;
+            options.incremental = incremental;
+            const PdfResult<QByteArray> written = doc.writeToData(options);
+            if (!c.stands) {
+                ASSERT_FALSE(written.ok());
+                EXPECT_EQ(written.error().code, PdfErrorCode::SourceChanged);
+                continue;
+            }
+            ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+            EXPECT_EQ(written.value().startsWith(original), incremental);
+            EXPECT_FALSE(written.value().contains(theirUpdate));
+            PdfDocument back = openPdf(written.value());
+            ASSERT_EQ(back.pageCount(), 3);
+            EXPECT_TRUE(back.page(2).plainText().contains(QStringLiteral("Third page")));
+            EXPECT_EQ(back.page(2).annotations().size(), 0) << "their update is not this document's";
+            EXPECT_EQ(back.page(1).annotations().size(), 1);
+        }
+        if (c.stands) {
+            // Written into again since: not known until proven again.
+            append(path, QByteArray("% another program\n"));
+            EXPECT_FALSE(doc.fileUnchanged());
+            EXPECT_TRUE(doc.proveFileUnchanged());
+        }
+    }
+}
+
+// What another program appends after the end of the open file is never
+// read, not even where the document meets damage and rebuilds its table by
+// reading the file to its end: the file ends for it where it ended.
+TEST(PdfFileSource, WhatIsAppendedToTheOpenFileIsNeverRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    PdfFixtureBuilder builder;
+    for (const char* text : {"First page", "Second page", "Third page"})
+        builder.addPage(FixturePage{.lines = {QString::fromLatin1(text)}});
+    QByteArray original = builder.build();
+    // The third page's content, sent three bytes off by its row in the table:
+    // reading it, MuPDF rebuilds the table from every object in the file.
+    const qsizetype header = original.lastIndexOf(" 0 obj", original.indexOf("(Third page)"));
+    const qsizetype start = original.lastIndexOf('\n', header) + 1;
+    const QByteArray number = original.mid(start, header - start);
+    const QByteArray row = QByteArray::number(start).rightJustified(10, '0') + " 00000 n";
+    ASSERT_EQ(original.count(row), 1);
+    original.replace(row, QByteArray::number(start + 3).rightJustified(10, '0') + " 00000 n");
+    ASSERT_TRUE(writeFile(path, original));
+
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    PdfDocument doc = opened.value();
+    ASSERT_TRUE(doc.readOwnFile().has_value());
+    // Another program's copy of that object, appended: the later copy is
+    // the one a rebuilt table takes.
+    const QByteArray content = "BT /F1 12 Tf 72 700 Td (Their page) Tj ET";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\n" + number + " 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
+                   + content + "\nendstream\nendobj\n");
+    }
+    ASSERT_TRUE(doc.proveFileUnchanged());
+    const QString third = doc.page(2).plainText();
+    EXPECT_FALSE(third.contains(QStringLiteral("Their page"))) << third.toStdString();
+    const PdfResult<QByteArray> written = doc.writeToData();
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_FALSE(written.value().contains("Their page"));
 }

@@ -9,6 +9,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "PdfTestTools.h"
 #include "support/ExternalTools.h"
 
 using namespace davu;
@@ -52,14 +53,6 @@ struct QpdfReading {
         return reading;
     }
 };
-
-int inksOn(const PdfPage& page)
-{
-    int inks = 0;
-    for (const PdfAnnotation& a : page.annotations())
-        inks += a.type() == QLatin1String("Ink");
-    return inks;
-}
 
 } // namespace
 

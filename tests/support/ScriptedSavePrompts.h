@@ -18,6 +18,7 @@ public:
     std::function<LostPagesChoice(const QList<int>& pages)> lostPagesChoice;
     std::function<KeptChangesChoice(const KeptChanges& kept)> keptChangesChoice;
     std::function<ChangedFileChoice(const QString& path)> changedFileChoice;
+    std::function<RewrittenFileChoice(const QString& path)> rewrittenFileChoice;
     std::function<bool(const FailureAlert&)> failureOfferingRepair;
     std::function<int(bool allowDiscard)> signedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> copyPath;
@@ -49,6 +50,10 @@ public:
     ChangedFileChoice askAboutChangedFile(const QString& path) override
     {
         return changedFileChoice ? changedFileChoice(path) : ChangedFileChoice::cancel;
+    }
+    RewrittenFileChoice askAboutRewrittenFile(const QString& path) override
+    {
+        return rewrittenFileChoice ? rewrittenFileChoice(path) : RewrittenFileChoice::cancel;
     }
     int askSignedDecision(bool allowDiscard) override
     {

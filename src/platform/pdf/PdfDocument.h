@@ -370,6 +370,33 @@ public:
     // laid out as `source`'s file is.
     void takeLayoutOf(const PdfDocument& source);
 
+    // The file the document was opened from, read whole as it was then,
+    // in order, each chunk handed to `sink`; its SHA-256 in lower-case
+    // hexadecimal. Thread-safe: the file is read outside the document's
+    // lock, so a large one can be read off the UI thread while the
+    // document is used. Read so while nothing wrote into the file, its
+    // bytes are kept in mind (as their digest), so that the document can
+    // still be written after another program appended to the file
+    // (proveFileUnchanged). None for a document without a file of its own,
+    // or where the file could not be read whole or was written meanwhile.
+    std::optional<QString> readOwnFile(const std::function<void(QByteArrayView)>& sink = {}) const;
+    // Whether every file the document reads from (its own, and those its
+    // pages were copied from) still holds, at its start, every byte it held
+    // when it was opened, as far as is known without reading it: nothing
+    // wrote into it since, or proveFileUnchanged() found those bytes there
+    // since it was last written. A write refuses a document whose files do
+    // not (PdfErrorCode::SourceChanged): what it has not read yet would be
+    // another file's bytes.
+    bool fileUnchanged() const;
+    // The same, found out where it is not known: each file written into
+    // since (another program appended its own update, say) is read again
+    // from its start and compared with what readOwnFile() read; where those
+    // bytes all stand, the document goes on reading them, and nothing
+    // appended after them. False where some file no longer starts with them
+    // (another program rewrote it while it was open) or was never read
+    // whole. Reads whole files: not on the UI thread for a large one.
+    bool proveFileUnchanged() const;
+
     // Sets each numbered object (stream data included) to what it is in
     // `plainPdf`, an unprotected PDF that numbers its objects as this one
     // does (a copy written with keepObjectNumbers, then appended to); a

@@ -137,12 +137,12 @@ bool appendsWhenDamaged(const PdfDocumentState& d, const PdfWriteOptions& option
 }
 
 // Whether a write of the document to `path` would leave the file there as
-// it is: it is the damaged file the document was read from, unchanged
-// since, and the document holds nothing to append to it. The caller holds
-// the document lock.
+// it is: it is the damaged file the document was read from, untouched
+// since (what another program appended is not the document's), and the
+// document holds nothing to append to it. The caller holds the document lock.
 bool leavesFileAlone(PdfDocumentState& d, const PdfWriteOptions& options, const QString& path)
 {
-    if (!d.file || !d.file->unchanged() || !d.file->isFileAt(path) || !appendsWhenDamaged(d, options)
+    if (!d.file || !d.file->untouched() || !d.file->isFileAt(path) || !appendsWhenDamaged(d, options)
         || options.incremental)
         return false;
     fz_context* ctx = mu::context();
@@ -186,15 +186,20 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         return drawn;
 
     // Objects not read yet come from the file: if something wrote into it
-    // since (rather than renaming a new file over it), they would be
-    // another file's bytes, so nothing is written from it.
+    // since (rather than renaming a new file over it), and it is not known
+    // to start with the bytes the document read, they could be another
+    // file's bytes, so nothing is written from it. An update another
+    // program appended leaves them, once proven (proveFileUnchanged).
     if (d.file && !d.file->unchanged())
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("the file was changed on disk after it was opened"));
+        return failure(PdfErrorCode::SourceChanged,
+                       QStringLiteral("the file was written into after it was opened, and does not hold what "
+                                      "the document read, or is not proven to"));
     // So do the streams a document copied from other files and reads from them.
     for (const auto& lent : d.borrowed ? d.borrowed->files : std::vector<std::shared_ptr<PdfFileSource>>()) {
         if (!lent->unchanged())
-            return failure(PdfErrorCode::WriteFailed,
-                           QStringLiteral("a file this document was made from was changed on disk"));
+            return failure(PdfErrorCode::SourceChanged,
+                           QStringLiteral("a file this document was made from was written into, and does not "
+                                          "hold what the document read, or is not proven to"));
     }
 
     fz_context* ctx = mu::context();

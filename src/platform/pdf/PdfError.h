@@ -26,6 +26,7 @@ enum class PdfErrorCode {
     OutOfMemory,
     PagesUnreadable,  // pages nothing can read would be written empty, or moved (PdfError::pages)
     NotInPlace,       // a damaged file's tree cannot take a change in place (PdfError::pages)
+    SourceChanged,    // a file it reads no longer holds what it read there (PdfFileSource)
     Failed,           // any other MuPDF error
 };
 

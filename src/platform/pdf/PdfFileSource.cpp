@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/HashStream.h"
+
 namespace davu {
 
 namespace {
@@ -17,6 +19,23 @@ namespace {
 qint64 modifiedNs(const struct stat& st)
 {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Up to `length` bytes at `offset`: fewer at the end, -1 on a read error.
+qint64 readFully(int fd, qint64 offset, char* into, qint64 length)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, into + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
 }
 
 // One stream's position is MuPDF's own (stm->pos: the file offset just past
@@ -43,9 +62,11 @@ int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
             start += size;
             continue;
         }
-        // Never across a seam: a file before the last may have grown.
-        const qint64 room =
-            last ? qint64(sizeof state->buffer) : std::min<qint64>(sizeof state->buffer, start + size - stm->pos);
+        // Never across a seam, nor past the end of a file that does not
+        // grow here: what another program appended is not this file's.
+        const qint64 room = last && state->chain->lastGrows
+                                ? qint64(sizeof state->buffer)
+                                : std::clamp<qint64>(start + size - stm->pos, 0, sizeof state->buffer);
         n = files[i]->readAt(stm->pos - start, into, room);
         break;
     }
@@ -134,18 +155,9 @@ PdfFileSource::~PdfFileSource()
 
 qint64 PdfFileSource::readAt(qint64 offset, char* into, qint64 length) const
 {
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(m_fd, into + done, size_t(length - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    m_bytesRead.fetch_add(done, std::memory_order_relaxed);
+    const qint64 done = readFully(m_fd, offset, into, length);
+    if (done > 0)
+        m_bytesRead.fetch_add(done, std::memory_order_relaxed);
     return done;
 }
 
@@ -187,10 +199,82 @@ fz_stream* PdfFileSource::openChainStream(fz_context* ctx, const std::shared_ptr
     return stm;
 }
 
-bool PdfFileSource::unchanged() const
+bool PdfFileSource::untouched() const
 {
     struct stat st {};
     return ::fstat(m_fd, &st) == 0 && qint64(st.st_size) == m_size && modifiedNs(st) == m_modifiedNs;
+}
+
+bool PdfFileSource::unchanged() const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return false;
+    if (qint64(st.st_size) == m_size && modifiedNs(st) == m_modifiedNs)
+        return true;
+    const std::lock_guard<std::mutex> lock(m_proofLock);
+    return qint64(st.st_size) == m_provenSize && modifiedNs(st) == m_provenModifiedNs;
+}
+
+std::optional<QByteArray> PdfFileSource::digestOfStart(const std::function<void(const char*, qint64)>& sink,
+                                                       qint64* size, qint64* modified) const
+{
+    struct stat before {};
+    if (::fstat(m_fd, &before) != 0 || qint64(before.st_size) < m_size)
+        return std::nullopt;
+    HashStream digest;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < m_size;) {
+        const qint64 n = readFully(m_fd, offset, chunk.data(), std::min<qint64>(chunk.size(), m_size - offset));
+        if (n <= 0)
+            return std::nullopt;
+        digest.add(chunk.constData(), size_t(n));
+        if (sink)
+            sink(chunk.constData(), n);
+        offset += n;
+    }
+    // Written into while it was read: the bytes may be of two versions.
+    struct stat after {};
+    if (::fstat(m_fd, &after) != 0 || after.st_size != before.st_size || modifiedNs(after) != modifiedNs(before))
+        return std::nullopt;
+    *size = qint64(after.st_size);
+    *modified = modifiedNs(after);
+    return digest.finish();
+}
+
+std::optional<QByteArray> PdfFileSource::readAsOpened(const std::function<void(const char*, qint64)>& sink)
+{
+    qint64 size = 0;
+    qint64 modified = 0;
+    std::optional<QByteArray> digest = digestOfStart(sink, &size, &modified);
+    // Only bytes read as they were when the file was opened are its own.
+    if (!digest || size != m_size || modified != m_modifiedNs)
+        return std::nullopt;
+    const std::lock_guard<std::mutex> lock(m_proofLock);
+    m_openedDigest = *digest;
+    return digest;
+}
+
+bool PdfFileSource::proveUnchanged()
+{
+    if (unchanged())
+        return true;
+    QByteArray opened;
+    {
+        const std::lock_guard<std::mutex> lock(m_proofLock);
+        opened = m_openedDigest;
+    }
+    if (opened.isEmpty())
+        return false;
+    qint64 size = 0;
+    qint64 modified = 0;
+    const std::optional<QByteArray> now = digestOfStart({}, &size, &modified);
+    if (!now || *now != opened)
+        return false;
+    const std::lock_guard<std::mutex> lock(m_proofLock);
+    m_provenSize = size;
+    m_provenModifiedNs = modified;
+    return true;
 }
 
 bool PdfFileSource::isFileAt(const QString& path) const

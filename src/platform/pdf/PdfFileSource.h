@@ -4,11 +4,15 @@
 // demand. MuPDF then reads only what it needs (the cross-reference table,
 // then the objects a call asks for) instead of the whole file up front.
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "MuContext.h"
@@ -54,10 +58,28 @@ public:
     // The file's size now (size() is the size it had when opened); -1 when
     // it cannot be read.
     qint64 currentSize() const;
-    // Whether the file still holds what it held when opened. Saves replace a
-    // file by renaming a new one over it, which leaves this open file as it
-    // was; only a write into the same file changes it.
+    // Whether the file still holds, at its start, every byte it held when
+    // opened, as far as is known without reading it: nothing wrote into it
+    // since, or proveUnchanged() found those bytes there since it was last
+    // written. Saves replace a file by renaming a new one over it, which
+    // leaves this open file as it was; only a write into the same file
+    // changes it. Bytes written after its end (another program's update
+    // appended to it) are never read: every stream ends where it ended.
     bool unchanged() const;
+    // Whether nothing wrote into the file since it was opened: not even
+    // after its end.
+    bool untouched() const;
+    // The bytes the file held when opened, read whole in order into `sink`
+    // (not counted in bytesRead()); their SHA-256 where nothing wrote into
+    // the file meanwhile, which is then kept as what the file held: none
+    // where it could not be read whole or was written to.
+    std::optional<QByteArray> readAsOpened(const std::function<void(const char*, qint64)>& sink);
+    // unchanged(), found out where it is not known: a file written into
+    // since is read again from its start and compared with what
+    // readAsOpened() read. False where those bytes are no longer all there
+    // (the file was rewritten, or cut short), or were never read whole.
+    // Reads the whole file: not on the UI thread for a large one.
+    bool proveUnchanged();
     // Whether the file at `path` is this one (the same device and inode).
     bool isFileAt(const QString& path) const;
     // Copies the whole file to `out`; false when reading or writing failed.
@@ -73,11 +95,21 @@ private:
     // Takes `fd` (closed on failure); null when it is none or no regular file.
     static std::shared_ptr<PdfFileSource> adoptOwn(int fd, QString* error);
     bool copyFrom(qint64 start, QIODevice& out) const;
+    // The SHA-256 of the file's first size() bytes as it holds them now,
+    // and whether nothing wrote into it while they were read.
+    std::optional<QByteArray> digestOfStart(const std::function<void(const char*, qint64)>& sink, qint64* size,
+                                            qint64* modifiedNs) const;
 
     int m_fd = -1;
     qint64 m_size = 0;
     qint64 m_modifiedNs = 0;
     mutable std::atomic<qint64> m_bytesRead{0};
+    // What readAsOpened() found, and the file's size and time when its
+    // start was last found to be those bytes.
+    mutable std::mutex m_proofLock;
+    QByteArray m_openedDigest;
+    qint64 m_provenSize = -1;
+    qint64 m_provenModifiedNs = -1;
 };
 
 } // namespace davu

@@ -1,0 +1,74 @@
+// The document's file as another program may have left it: moved,
+// replaced, appended to or rewritten while the document was open, and the
+// document opened again from it as it is now.
+#include "editor/EditorDocumentSession.h"
+
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "interchange/PrivateKeys.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfAnnotation.h"
+
+namespace davu {
+
+bool EditorDocumentSession::fileChangedElsewhere(const QString& path) const
+{
+    if (!knownFile || knownFile->path != path)
+        return false;
+    const std::optional<FileStamp> now = FileStamp::of(path);
+    return !now || !knownFile->stamp.unchangedIn(*now);
+}
+
+bool EditorDocumentSession::documentFileStands()
+{
+    if (pdfDocument.isNull() || pdfDocument.fileUnchanged())
+        return true;
+    bool proven = false;
+    const PdfDocument document = pdfDocument;
+    const auto prove = [&document, &proven] { proven = document.proveFileUnchanged(); };
+    if (whileReadingFile)
+        whileReadingFile(prove);
+    else
+        prove();
+    davuLog("[Editor]", proven ? "The file was written into, and still holds every byte the document read"
+                               : "The file was rewritten: it no longer holds what the document read");
+    return proven;
+}
+
+SaveStatus EditorDocumentSession::reopenFileAsItIsNow()
+{
+    const auto failed = [](const QString& why) {
+        return SaveStatus::failure({SaveErrorReason::SourceChanged, QStringLiteral("cannot open it again: ") + why});
+    };
+    if (pdfFileURL.isEmpty())
+        return failed(QStringLiteral("no file"));
+    const std::optional<StampedPath> stamp = StampedPath::of(pdfFileURL);
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(pdfFileURL);
+    if (!opened.ok())
+        return failed(opened.error().message);
+    PdfDocument document = opened.value();
+    if (document.isLocked() && !(currentUserPassword && document.unlock(*currentUserPassword))
+        && !(m_documentPassword && document.unlock(*m_documentPassword)))
+        return SaveStatus::failure(
+            {SaveErrorReason::DocumentLocked, QStringLiteral("the file as it is now opens with another password")});
+    if (document.pageCount() < 1)
+        return failed(QStringLiteral("no pages"));
+    // As a load leaves a document: only the canvas draws the editor's
+    // annotations. Ours an earlier save wrote, and another program's the
+    // load made models of, leave the pages; each goes back from its model.
+    originals = NativeOriginals::fromMarked(document, store->annotations());
+    NativePDFAnnotationConverter::removeManagedAnnotations(document, [this](const PdfAnnotation& a) {
+        return a.value(PrivateKeys::modelId).typeId() == QMetaType::QString || loadTook(a);
+    });
+    *blendModes = originals.blendModes();
+    pdfDocument = document;
+    knownFile = stamp;
+    // What it reads now is kept in mind for the next program that writes
+    // into the file, off the UI thread.
+    Dispatch::background([document] { document.readOwnFile(); });
+    davuLog("[Editor]", "Opened again as another program left it, with %d annotation(s) to save on it",
+            int(store->annotations().size()));
+    return {};
+}
+
+} // namespace davu

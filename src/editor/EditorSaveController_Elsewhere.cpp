@@ -1,0 +1,83 @@
+// Saves over a file that is no longer the one the document read or last
+// wrote: another program or window saved, moved or removed it, or wrote
+// into it. What another program appended leaves the document's bytes where
+// they were; a file rewritten while it was open does not, and the edits go
+// on the file as it is now, opened again, or on a copy of it.
+#include "editor/EditorSaveController.h"
+
+#include "design/UniqueFileURL.h"
+#include "editor/EditorDocumentSession.h"
+#include "platform/core/Log.h"
+#include "strings/Strings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace davu {
+
+namespace {
+
+const SaveError cancelled{SaveErrorReason::Cancelled, {}};
+
+} // namespace
+
+std::optional<QString> EditorSaveController::targetOverChangedFile(const QString& target)
+{
+    davuLog("[Editor]", "The file was replaced, changed or moved away since it was read or saved: %s",
+            qPrintable(QFileInfo(target).fileName()));
+    if (m_quitting) {
+        const QString folder = QFileInfo(target).absolutePath();
+        return QDir(folder).filePath(uniqueFileURL(target, folder));
+    }
+    switch (m_prompts ? m_prompts->askAboutChangedFile(target) : ChangedFileChoice::cancel) {
+    case ChangedFileChoice::saveAnyway:
+        return target;
+    case ChangedFileChoice::saveCopy:
+        return m_prompts->chooseCopyPath(target);
+    case ChangedFileChoice::cancel:
+        break;
+    }
+    return std::nullopt;
+}
+
+SaveResult<QString> EditorSaveController::targetOverRewrittenFile(const QString& target)
+{
+    using R = SaveResult<QString>;
+    davuLog("[Editor]", "Another program rewrote the file while it was open: %s",
+            qPrintable(QFileInfo(m_session.pdfFileURL).fileName()));
+    std::optional<QString> into;
+    if (m_quitting) {
+        const QString folder = QFileInfo(target).absolutePath();
+        into = QDir(folder).filePath(uniqueFileURL(target, folder));
+    } else {
+        switch (m_prompts ? m_prompts->askAboutRewrittenFile(target) : RewrittenFileChoice::cancel) {
+        case RewrittenFileChoice::reopen:
+            into = target;
+            break;
+        case RewrittenFileChoice::saveCopy:
+            into = m_prompts->chooseCopyPath(target);
+            break;
+        case RewrittenFileChoice::cancel:
+            break;
+        }
+    }
+    if (!into || into->isEmpty())
+        return R::failure(cancelled);
+    if (SaveStatus reopened = m_session.reopenFileAsItIsNow(); !reopened)
+        return R::failure(reopened.error());
+    emit documentReplaced(m_session.pdfDocument);
+    return *into;
+}
+
+SaveStatus EditorSaveController::failReopening(const SaveError& error)
+{
+    davuLog("[Editor]", "%s %s", qPrintable(Strings::saveFailed()), qPrintable(error.detail));
+    // Quitting, the edits cannot stay in the window.
+    if (m_quitting)
+        keepEditsInSidecar();
+    else if (m_prompts)
+        m_prompts->showFailure({Strings::saveFailed(), Strings::saveErrReopen(), error.detail, error.reason});
+    return SaveStatus::failure(error);
+}
+
+} // namespace davu
