@@ -705,6 +705,37 @@ TEST(PdfDamagedWrite, AnUpdateNamesTheSectionBeforeItByItsFirstByte)
     }
 }
 
+// Page 14's contents (object 26) of a file MuPDF repairs keep a right
+// /Length, but a flipped bit took their "endstream": MuPDF, measuring,
+// reads on into page 15's, Poppler reads the page by its /Length through
+// the file's table. A save leaves that stream as the file holds it (only a
+// /Length that runs past the stream's end is carried, with the stream's
+// true length), so Poppler reads every page but the one it alone reads
+// otherwise as before.
+TEST(PdfDamagedWrite, AStreamWhoseEndKeywordIsDamagedIsLeftAsTheFileHoldsIt)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    QFile source(
+        QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/page-listed-twice/qpdf-xref-compressed-in-compressed.pdf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    ASSERT_TRUE(bytes.contains("(Potato 13) Tj\nET\nendstre\xa7m"));
+    QTemporaryDir dir;
+    const std::optional<PdfDocument> doc = openedDamaged(dir.filePath(QStringLiteral("input.pdf")), bytes);
+    ASSERT_TRUE(doc);
+    const QStringList before = popplerPageTexts(dir.filePath(QStringLiteral("input.pdf")), doc->pageCount());
+    ASSERT_EQ(before.value(13), QStringLiteral("Potato 13"));
+    ASSERT_TRUE(
+        doc->page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    const PdfResult<PdfWritten> written = doc->writeToFile(path);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    const QStringList after = popplerPageTexts(path, doc->pageCount());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.value(13), before.value(13));
+}
+
 // The section of every object an update to a file with object streams
 // and a broken cross-reference stream ends with is itself a stream, no
 // larger than the change needs: a few thousand rows take a few hundred
