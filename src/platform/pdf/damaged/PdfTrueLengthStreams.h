@@ -25,7 +25,10 @@ public:
     // For the update of `doc` about to be written: every stream of the
     // file's own (numbered below `fileLength`) that the document has read,
     // that the update does not rewrite, and whose /Length in the file's
-    // bytes does not end at its "endstream". Not for protected documents.
+    // bytes does not end at its "endstream"; but not one whose /Length ends
+    // short of an "endobj" before the next "endstream" (the keyword a
+    // flipped bit took, readers trust the length). Not for protected
+    // documents.
     PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, int fileLength);
     // The document as it was: the streams carried are no changes of it.
     ~PdfTrueLengthStreams();
