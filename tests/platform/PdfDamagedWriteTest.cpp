@@ -736,6 +736,32 @@ TEST(PdfDamagedWrite, AStreamWhoseEndKeywordIsDamagedIsLeftAsTheFileHoldsIt)
     EXPECT_EQ(after.value(13), before.value(13));
 }
 
+// The object stream holding the catalog and the page tree has a /Length
+// 20 bytes past its "endstream", and startxref names no section: the
+// update lists every object. An object stream is not carried with its true
+// length (its objects' rows name it where the file holds it, and readers
+// read nothing past the end of its Flate data): carried, its objects lost
+// their rows and the save was refused. Poppler, which cannot open the
+// input, reads both pages of what the save wrote.
+TEST(PdfDamagedWrite, AnObjectStreamWhoseLengthRunsPastItsEndStaysWhereTheFileHoldsIt)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QByteArray bytes = fixture("object-stream-length-past-its-end.pdf");
+    ASSERT_TRUE(bytes.contains("/Type /ObjStm /Length 208 "));
+    QTemporaryDir dir;
+    const std::optional<PdfDocument> doc = openedDamaged(dir.filePath(QStringLiteral("input.pdf")), bytes);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pageCount(), 2);
+    ASSERT_TRUE(
+        doc->page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    const PdfResult<PdfWritten> written = doc->writeToFile(path);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    EXPECT_EQ(PdfDocument::openFile(path).value().page(0).annotations().size(), 1);
+    EXPECT_EQ(popplerPageTexts(path, 2), (QStringList{QStringLiteral("Page 1"), QStringLiteral("Page 2")}));
+}
+
 // The section of every object an update to a file with object streams
 // and a broken cross-reference stream ends with is itself a stream, no
 // larger than the change needs: a few thousand rows take a few hundred

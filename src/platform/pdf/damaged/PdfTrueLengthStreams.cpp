@@ -92,44 +92,33 @@ bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
     return n >= i + keywordSize && std::memcmp(bytes + i, endstream, keywordSize) == 0;
 }
 
-// Where `keyword` first stands in the file at or after `from` and before
-// `before`; -1 where it does not. Plain C-style.
-int64_t findFrom(fz_context* ctx, fz_stream* file, int64_t from, int64_t before, const char* keyword)
-{
-    const size_t size = std::strlen(keyword);
-    unsigned char bytes[searchChunk + keywordSize];
-    for (int64_t at = from; at < before; at += searchChunk) {
-        fz_seek(ctx, file, at, SEEK_SET);
-        const size_t n = fz_read(ctx, file, bytes, size_t(std::min<int64_t>(sizeof bytes, before - at)));
-        const unsigned char* found = std::search(bytes, bytes + n, keyword, keyword + size);
-        if (found != bytes + n)
-            return at + (found - bytes);
-        if (n < sizeof bytes)
-            return -1;
-    }
-    return -1;
-}
-
 // The length of the stream whose data starts at `start` of the file: up to
 // its first "endstream", less the end of line before that keyword; -1
 // where none follows. Plain C-style.
 int64_t lengthToItsEnd(fz_context* ctx, fz_stream* file, int64_t start)
 {
-    int64_t end = findFrom(ctx, file, start, INT64_MAX, endstream);
-    if (end < 0)
-        return -1;
-    char before[2] = {0, 0};
-    if (end - start >= 2) {
-        fz_seek(ctx, file, end - 2, SEEK_SET);
-        fz_read(ctx, file, reinterpret_cast<unsigned char*>(before), 2);
+    unsigned char bytes[searchChunk + keywordSize];
+    for (int64_t at = start;; at += searchChunk) {
+        fz_seek(ctx, file, at, SEEK_SET);
+        const size_t n = fz_read(ctx, file, bytes, sizeof bytes);
+        const unsigned char* found = std::search(bytes, bytes + n, endstream, endstream + keywordSize);
+        if (found != bytes + n) {
+            int64_t end = at + (found - bytes);
+            unsigned char eol[2] = {0, 0};
+            const int64_t back = std::min<int64_t>(end - start, 2);
+            fz_seek(ctx, file, end - back, SEEK_SET);
+            fz_read(ctx, file, eol + 2 - back, size_t(back));
+            if (end > start && eol[1] == '\n') {
+                --end;
+                eol[1] = eol[0];
+            }
+            if (end > start && eol[1] == '\r')
+                --end;
+            return end - start;
+        }
+        if (n < sizeof bytes)
+            return -1;
     }
-    if (end > start && before[1] == '\n') {
-        --end;
-        before[1] = before[0];
-    }
-    if (end > start && before[1] == '\r')
-        --end;
-    return end - start;
 }
 
 // Object `num` as the update's: a copy of its dictionary `dict`, with the
@@ -187,7 +176,12 @@ PdfTrueLengthStreams::PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, i
             if (pdf_xref_is_incremental(ctx, doc, num))
                 continue;
             const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
-            if (entry->type == 'n' && entry->obj && entry->stm_ofs > 0 && entry->ofs > 0 && !entry->stm_buf)
+            // Not an object stream, whose objects the update's section names
+            // in it where the file holds it (a reader reads nothing past its
+            // Flate data's end), nor a cross-reference stream.
+            pdf_obj* type = pdf_dict_get(ctx, entry->obj, PDF_NAME(Type));
+            if (entry->type == 'n' && entry->obj && entry->stm_ofs > 0 && entry->ofs > 0 && !entry->stm_buf
+                && !pdf_name_eq(ctx, type, PDF_NAME(ObjStm)) && !pdf_name_eq(ctx, type, PDF_NAME(XRef)))
                 read.push_back({num, entry->obj, entry->ofs, entry->stm_ofs});
         }
     });
@@ -196,15 +190,13 @@ PdfTrueLengthStreams::PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, i
             const int64_t given = lengthTheFileGives(ctx, doc, stream.ofs);
             if (given >= 0 && given < INT64_MAX - stream.start && endsAt(ctx, doc->file, stream.start + given))
                 return;
+            // Only a /Length that runs past the stream's end, or none a
+            // reader can take: one that ends short of the first "endstream"
+            // after it is mostly a keyword (or the white space before it) a
+            // flipped bit took, and readers that trust it read the stream
+            // whole (MuPDF, measuring, may read on into the objects after).
             const int64_t length = lengthToItsEnd(ctx, doc->file, stream.start);
-            if (length < 0 || length == given)
-                return;
-            // A /Length that ends short of the first "endstream" after it,
-            // past the end of its object: the keyword is what is damaged
-            // there, and readers that trust the length read the stream
-            // whole (MuPDF, measuring, reads on into the objects after it).
-            if (given >= 0 && given < length
-                && findFrom(ctx, doc->file, stream.start + given, stream.start + length, "endobj") >= 0)
+            if (length < 0 || (given >= 0 && given <= length))
                 return;
             carry(ctx, doc, stream.num, stream.dict, stream.start, length);
             m_carried.push_back(stream.num);

@@ -4,9 +4,9 @@
 // wrong, carried in an update with their true length.
 //
 // Rebuilding a damaged file's table, readers measure a stream whose
-// /Length does not end at its "endstream" up to that keyword (MuPDF,
-// Poppler), or read the length otherwise than others (MuPDF keeps the low
-// 32 bits of a longer number). An update whose section every reader
+// /Length runs past its "endstream" up to that keyword (MuPDF, Poppler), or
+// read the length otherwise than others (MuPDF keeps the low 32 bits of a
+// longer number). An update whose section every reader
 // follows sends them to the file's bytes as they are, and a reader then
 // trusts the /Length the file gives: it reads past the stream's end, into
 // the objects after it (the text of other pages on a page). So while the
@@ -25,10 +25,11 @@ public:
     // For the update of `doc` about to be written: every stream of the
     // file's own (numbered below `fileLength`) that the document has read,
     // that the update does not rewrite, and whose /Length in the file's
-    // bytes does not end at its "endstream"; but not one whose /Length ends
-    // short of an "endobj" before the next "endstream" (the keyword a
-    // flipped bit took, readers trust the length). Not for protected
-    // documents.
+    // bytes runs past its "endstream" (or is no length a reader can take).
+    // Not one whose /Length ends short of it (mostly the keyword is what a
+    // flipped bit took, and readers that trust the length read the stream
+    // whole), nor an object or cross-reference stream, nor a protected
+    // document's.
     PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, int fileLength);
     // The document as it was: the streams carried are no changes of it.
     ~PdfTrueLengthStreams();
