@@ -82,6 +82,10 @@ const FileCase everyFile[] = {
     // The same table with one row naming another object's place: readers
     // following it would read page 1's contents as another object.
     {"damaged/startxref-a-few-bytes-before-a-table-with-a-wrong-row.pdf", Chain::broken},
+    // The same table, its row of page 2's contents naming a comment before
+    // them longer than a header is first looked for in: readers pass over
+    // it as white space.
+    {"damaged/startxref-a-few-bytes-before-a-table-naming-a-long-comment.pdf", Chain::near},
     // Pages 1 and 2 in an object stream whose last object lies past a
     // flipped bit in its Flate data (MuPDF reads none of the stream).
     // pdf.js parses every object of the stream on each fetch and fails at

@@ -53,13 +53,7 @@ bool holdsInk(const PdfPage& page)
                        [](const PdfAnnotation& a) { return a.type() == QLatin1String("Ink"); });
 }
 
-// A change the user makes in the page manager: a page deleted, or moved to
-// stand before another (numbers of the input's pages, from 1).
-struct Change {
-    int deleted = 0;
-    int moved = 0;
-    int before = 0;
-};
+using Change = test::PageManagerChange;
 
 struct ManagedCase {
     const char* name;
@@ -112,26 +106,14 @@ const ManagedCase managedCases[] = {
     {"damaged/enc-aes256-startxref-at-obj.pdf", {.moved = 3, .before = 1}},
 };
 
-// The input's pages (from 0) in the order `change` leaves them.
-QList<int> pagesAfter(int pages, const Change& change)
-{
-    QList<int> order;
-    for (int i = 0; i < pages; ++i) {
-        if (i + 1 == change.deleted || i + 1 == change.moved)
-            continue;
-        if (i + 1 == change.before)
-            order.append(change.moved - 1);
-        order.append(i);
-    }
-    return order;
-}
-
 // Whether the save appended the tree's change alone, not the document
-// written whole again.
+// written whole again. (With it may go a section of every object and the
+// streams whose /Length the file gives wrong, which the document read: a
+// few in damaged R-FAQ, its fonts among them.)
 void expectChangeAlone(const QString& path, const QByteArray& before)
 {
     const qsizetype appended = test::fileBytes(path).size() - before.size();
-    EXPECT_LT(appended, 4096 + before.size() / 10) << appended << " bytes appended to " << before.size();
+    EXPECT_LT(appended, 4096 + before.size() / 6) << appended << " bytes appended to " << before.size();
 }
 
 } // namespace
@@ -158,7 +140,7 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
     ASSERT_TRUE(document.isDamaged());
     const int pages = document.pageCount();
     ASSERT_EQ(pages, counted.poppler);
-    const QList<int> sources = pagesAfter(pages, c.change);
+    const QList<int> sources = test::pagesAfter(pages, c.change);
     // A stroke on the first page the document reads after the change's.
     int marked = std::max(c.change.deleted, c.change.moved);
     while (marked < pages && !document.isReadablePage(marked))
@@ -167,12 +149,7 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
         addInk(pieces.store(), marked);
 
     PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
-    if (c.change.deleted) {
-        model.toggleSelection(model.items()[c.change.deleted - 1].id);
-        model.removeSelected();
-    } else {
-        model.moveItems({c.change.moved - 1}, c.change.before - 1);
-    }
+    test::makeChange(model, c.change);
     ASSERT_EQ(model.items().size(), sources.size());
     for (qsizetype p = 0; p < sources.size(); ++p)
         ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;

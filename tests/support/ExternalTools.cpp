@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <functional>
 #include <QStandardPaths>
 
@@ -189,12 +190,26 @@ QStringList ghostscriptPageTexts(const QString& path, int pages)
     });
 }
 
-std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
+namespace {
+
+QList<PdfjsPage> pdfjsPagesIn(const QJsonArray& json)
 {
-    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path);
+    QList<PdfjsPage> pages;
+    for (const QJsonValue& value : json) {
+        PdfjsPage page;
+        page.read = value.isObject();
+        page.text = value[QStringLiteral("text")].toString().simplified();
+        for (const QJsonValue& subtype : value[QStringLiteral("annotations")].toArray())
+            page.annotations.append(subtype.toString());
+        pages.append(page);
+    }
+    return pages;
 }
 
-std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path)
+// What pdf.js in `folder` prints of `paths`, as JSON; none where it is not
+// installed or does not work (on CI where Node.js and npm are, also a
+// failure). An empty array where it could not open a single file.
+std::optional<QJsonArray> pdfjsReading(const QString& folder, const QStringList& paths)
 {
     // The set-up installs pdf.js only where both are; elsewhere it is left out
     // on CI too, as a producer the set-up does not install.
@@ -207,30 +222,57 @@ std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QStr
                           << ": tools/setup.sh installs it where Node.js and npm are";
         return std::nullopt;
     }
-    const ToolRun run = runTool(node, {folder + QStringLiteral("/page-texts.mjs"), path}, {ToolChannels::Separate});
+    ToolRunOptions options{ToolChannels::Separate};
+    options.timeoutMs *= int(std::max<qsizetype>(paths.size(), 1));
+    const ToolRun run = runTool(node, QStringList{folder + QStringLiteral("/page-texts.mjs")} + paths, options);
     // Exit 2: pdf.js could not open the file, which is an answer. Anything
     // else but a list of pages is pdf.js not working, which on CI is a broken
     // set-up rather than a check to leave out.
-    if (run.exitCode == 2)
-        return QList<PdfjsPage>{};
+    if (run.exitCode == 2 && paths.size() == 1)
+        return QJsonArray{};
     QJsonParseError parsed;
     const QJsonDocument json = QJsonDocument::fromJson(run.out, &parsed);
-    if (run.exitCode != 0 || parsed.error != QJsonParseError::NoError || !json.isArray()) {
+    if (run.exitCode != 0 || parsed.error != QJsonParseError::NoError || !json.isArray()
+        || (paths.size() > 1 && json.array().size() != paths.size())) {
         if (setupRequired())
-            ADD_FAILURE() << "pdf.js in " << folder.toStdString() << " did not read " << path.toStdString()
-                          << " (exit code " << run.exitCode << "): " << run.err.trimmed().toStdString();
+            ADD_FAILURE() << "pdf.js in " << folder.toStdString() << " did not read "
+                          << paths.join(QLatin1Char(' ')).toStdString() << " (exit code " << run.exitCode
+                          << "): " << run.err.trimmed().toStdString();
         return std::nullopt;
     }
-    QList<PdfjsPage> pages;
-    for (const QJsonValue& value : json.array()) {
-        PdfjsPage page;
-        page.read = value.isObject();
-        page.text = value[QStringLiteral("text")].toString().simplified();
-        for (const QJsonValue& subtype : value[QStringLiteral("annotations")].toArray())
-            page.annotations.append(subtype.toString());
-        pages.append(page);
+    return json.array();
+}
+
+} // namespace
+
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
+{
+    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path);
+}
+
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path)
+{
+    const std::optional<QJsonArray> json = pdfjsReading(folder, {path});
+    if (!json)
+        return std::nullopt;
+    return pdfjsPagesIn(*json);
+}
+
+std::optional<QList<QList<PdfjsPage>>> pdfjsPagesOfEach(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return QList<QList<PdfjsPage>>{};
+    if (paths.size() == 1) {
+        const std::optional<QList<PdfjsPage>> one = pdfjsPages(paths.first());
+        return one ? std::optional(QList<QList<PdfjsPage>>{*one}) : std::nullopt;
     }
-    return pages;
+    const std::optional<QJsonArray> json = pdfjsReading(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), paths);
+    if (!json)
+        return std::nullopt;
+    QList<QList<PdfjsPage>> each;
+    for (const QJsonValue& file : *json)
+        each.append(pdfjsPagesIn(file.toArray()));
+    return each;
 }
 
 } // namespace davu::test

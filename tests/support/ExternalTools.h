@@ -47,5 +47,10 @@ struct PdfjsPage {
 std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path);
 // The same with the reader in `folder`, laid out as tools/pdfjs.
 std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path);
+// Every page of each file, read by one run of pdf.js (which takes a second
+// or more to start): for a table of cases, one run for all its files
+// rather than one per case. The files in `paths`' order, an empty list for
+// one it cannot open; none as for pdfjsPages.
+std::optional<QList<QList<PdfjsPage>>> pdfjsPagesOfEach(const QStringList& paths);
 
 } // namespace davu::test

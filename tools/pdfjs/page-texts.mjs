@@ -5,7 +5,9 @@
 // subtypes; tools/damaged-save-sweep.py matches pages across a save by
 // their objects. Exits 2 when it cannot open the file; any
 // other failure (pdf.js missing or not loading) exits 1, as Node.js does.
-//   node page-texts.mjs FILE
+// Given several files, prints a list of what it reads of each instead
+// (null for a file it cannot open), and exits 0.
+//   node page-texts.mjs FILE...
 import { readFile } from "node:fs/promises";
 
 // pdf.js's own notes (no canvas in Node) go to stderr: stdout is the JSON.
@@ -21,10 +23,16 @@ const objectOf = (id) => {
   return found ? Number(found[1]) : 0;
 };
 
-const path = process.argv[2];
-try {
-  const data = new Uint8Array(await readFile(path));
-  const doc = await getDocument({ data, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
+// The pages of the file at `path`; null where pdf.js cannot open it.
+async function pagesOf(path) {
+  let doc;
+  try {
+    const data = new Uint8Array(await readFile(path));
+    doc = await getDocument({ data, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
+  } catch (error) {
+    process.stderr.write(`${path}: ${error}\n`);
+    return null;
+  }
   const pages = [];
   for (let n = 1; n <= doc.numPages; ++n) {
     try {
@@ -42,9 +50,19 @@ try {
       pages.push(null);
     }
   }
-  process.stdout.write(JSON.stringify(pages));
   await doc.destroy();
-} catch (error) {
-  process.stderr.write(String(error) + "\n");
-  process.exit(2);
+  return pages;
+}
+
+// Several files in one run, as pdf.js takes a while to start: a list with
+// each file's pages (null for one it cannot open).
+const paths = process.argv.slice(2);
+if (paths.length === 1) {
+  const pages = await pagesOf(paths[0]);
+  if (pages === null) process.exit(2);
+  process.stdout.write(JSON.stringify(pages));
+} else {
+  const each = [];
+  for (const path of paths) each.push(await pagesOf(path));
+  process.stdout.write(JSON.stringify(each));
 }
