@@ -189,12 +189,12 @@ QStringList ghostscriptPageTexts(const QString& path, int pages)
     });
 }
 
-std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path, const QString& password)
 {
-    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path);
+    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path, password);
 }
 
-std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path)
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path, const QString& password)
 {
     // The set-up installs pdf.js only where both are; elsewhere it is left out
     // on CI too, as a producer the set-up does not install.
@@ -207,7 +207,10 @@ std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QStr
                           << ": tools/setup.sh installs it where Node.js and npm are";
         return std::nullopt;
     }
-    const ToolRun run = runTool(node, {folder + QStringLiteral("/page-texts.mjs"), path}, {ToolChannels::Separate});
+    QStringList args{folder + QStringLiteral("/page-texts.mjs"), path};
+    if (!password.isEmpty())
+        args.append(password);
+    const ToolRun run = runTool(node, args, {ToolChannels::Separate});
     // Exit 2: pdf.js could not open the file, which is an answer. Anything
     // else but a list of pages is pdf.js not working, which on CI is a broken
     // set-up rather than a check to leave out.

@@ -5,7 +5,7 @@
 // subtypes; tools/damaged-save-sweep.py matches pages across a save by
 // their objects. Exits 2 when it cannot open the file; any
 // other failure (pdf.js missing or not loading) exits 1, as Node.js does.
-//   node page-texts.mjs FILE
+//   node page-texts.mjs FILE [PASSWORD]
 import { readFile } from "node:fs/promises";
 
 // pdf.js's own notes (no canvas in Node) go to stderr: stdout is the JSON.
@@ -22,9 +22,10 @@ const objectOf = (id) => {
 };
 
 const path = process.argv[2];
+const password = process.argv[3] ?? "";
 try {
   const data = new Uint8Array(await readFile(path));
-  const doc = await getDocument({ data, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
+  const doc = await getDocument({ data, password, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
   const pages = [];
   for (let n = 1; n <= doc.numPages; ++n) {
     try {

@@ -198,6 +198,10 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
     }
 
     fz_context* ctx = mu::context();
+    // A write that keeps the protection writes its dictionary as the file
+    // holds it, whatever MuPDF read of it again since opening.
+    if (d.encrypted && options.encryption == PdfEncryption::Keep)
+        mu::guarded(ctx, [&] { detail::readEncryptionAsStored(ctx, d.doc); });
     // MuPDF refuses to append to a file it had to repair (the offsets it
     // would append after are not the file's own): such a document is
     // written whole instead, as is any whose append fails.
