@@ -42,18 +42,17 @@ SaveResult<std::unique_ptr<QTemporaryFile>> exportPDF(const PdfDocument& source,
                                                       const std::optional<QString>& password, const QString& target)
 {
     using R = SaveResult<std::unique_ptr<QTemporaryFile>>;
-    const SaveError failed{SaveErrorReason::EncodeFailed, {}};
     if (items.isEmpty())
-        return R::failure(failed);
+        return R::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no pages to export")});
     auto built = PageItemsDocument::build(source, items);
     if (!built.ok())
-        return R::failure(failed);
+        return R::failure({SaveErrorReason::EncodeFailed, built.error().message});
     PdfDocument document = built.value().document;
     const std::vector<AnyAnnotation>& annotations = built.value().annotations;
     // The pages are the document's: so is the protection, exactly (owner
     // password and permissions too), put on before anything is written.
-    if (!protection.protect(document).ok())
-        return R::failure(failed);
+    if (const PdfStatus protectedNow = protection.protect(document); !protectedNow.ok())
+        return R::failure({SaveErrorReason::EncryptionFailed, protectedNow.error().message});
     PDFExportService::ExportOptions options;
     options.images = images;
     options.keepsManagedAnnotations = true;
@@ -73,11 +72,12 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const 
     return exported ? std::move(exported).value() : nullptr;
 }
 
-bool writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
-                    const PdfOutputProtection& protection, const std::optional<QString>& password,
-                    const QString& target)
+SaveStatus writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
+                          const PdfOutputProtection& protection, const std::optional<QString>& password,
+                          const QString& target)
 {
-    return exportPDF(source, items, images, protection, password, target).ok();
+    auto exported = exportPDF(source, items, images, protection, password, target);
+    return exported.ok() ? SaveStatus() : SaveStatus::failure(exported.error());
 }
 
 QList<QByteArray> renderPNGImages(const PdfDocument& source, const QList<PageItem>& items,

@@ -1,6 +1,7 @@
 #pragma once
 // Taking pages out of the page manager without applying anything: one PDF,
 // or one PNG image per page, named with the time of the export.
+#include "interchange/SaveError.h"
 #include "pages/PageItem.h"
 #include "platform/pdf/PdfOutputProtection.h"
 
@@ -39,8 +40,8 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const 
                                                ImageStorageService* images, const PdfOutputProtection& protection,
                                                const std::optional<QString>& password);
 // The same written once straight into `target`, which it replaces only once
-// the file is complete and checked; false when a step fails.
-bool writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
+// the file is complete and checked; a step that fails says why.
+SaveStatus writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
                     const PdfOutputProtection& protection, const std::optional<QString>& password,
                     const QString& target);
 

@@ -128,7 +128,8 @@ private:
     void loadThumbnail(const PageItem& item);
     void thumbnailReady(const QString& key, const QImage& image);
     void scrollToRevealedPage();
-    void showFailure();
+    // "Please try again.", or what stopped a written export.
+    void showFailure(const QString& message = {});
     // The end of a share: the menu over the copies, or the failure.
     void finishShare(const QStringList& paths, QWidget* anchor);
     void showDone(const QString& message, const QString& path);

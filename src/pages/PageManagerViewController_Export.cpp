@@ -1,4 +1,5 @@
 #include "design/WidgetText.h"
+#include "interchange/SaveErrorText.h"
 #include "pages/PageExport.h"
 #include "pages/PageManagerViewController.h"
 #include "pages/ShareCopies.h"
@@ -60,11 +61,11 @@ void PageManagerViewController::setBusy(bool busy)
         unsetCursor();
 }
 
-void PageManagerViewController::showFailure()
+void PageManagerViewController::showFailure(const QString& message)
 {
-    m_lastMessage = Strings::pageManagerExportFailMsg();
+    m_lastMessage = message.isEmpty() ? Strings::pageManagerExportFailMsg() : message;
     if (!quiet)
-        QMessageBox::warning(this, Strings::pageManagerExportFailTitle(), Strings::pageManagerExportFailMsg());
+        QMessageBox::warning(this, Strings::pageManagerExportFailTitle(), m_lastMessage);
 }
 
 void PageManagerViewController::showDone(const QString& message, const QString& path)
@@ -118,10 +119,10 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
             // only by a complete, checked copy.
             return PageExport::writeExportPDF(source, items, images.get(), protection, password, target);
         },
-        [this, toDocuments, target, pages](bool ok) {
+        [this, toDocuments, target, pages](const SaveStatus& written) {
             setBusy(false);
-            if (!ok)
-                showFailure();
+            if (!written.ok())
+                showFailure(saveErrorText(written.error()));
             else if (toDocuments)
                 showDone(Strings::countText(pages, Strings::pageManagerExportedPDFOne(),
                                              Strings::pageManagerExportedPDFFormat()),
@@ -193,7 +194,7 @@ void PageManagerViewController::sharePdf(QWidget* anchor)
          name]() -> QStringList {
             // Written once, straight into the share's folder.
             const auto copy = makeShareCopy(name, [&](const QString& path) {
-                return PageExport::writeExportPDF(source, items, images.get(), protection, password, path);
+                return PageExport::writeExportPDF(source, items, images.get(), protection, password, path).ok();
             });
             return copy ? QStringList{*copy} : QStringList{};
         },

@@ -651,6 +651,8 @@ public:
     static const QString& toolsErrTitle();
     static const QString& toolsErrCannotOpen();
     static const QString& toolsErrWrite();
+    static const QString& toolsErrNotMade();
+    static const QString& toolsErrProtect();
     static const QString& toolsErrRange();
     static const QString& toolsErrRangeRequired();
     static const QString& toolsErrDeleteAll();
@@ -660,6 +662,7 @@ public:
     static const QString& toolsLeftOutFiles();
     static const QString& toolsLeftOutUnreadable();
     static const QString& toolsLeftBlankUnreadable();
+    static const QString& toolsWrittenWithoutParts();
     static const QString& toolsErrNoPictureRead();
     static const QString& toolsSuffixMerged();
     static const QString& toolsSuffixPart();
