@@ -657,6 +657,8 @@ public:
     static const QString& toolsErrTitle();
     static const QString& toolsErrCannotOpen();
     static const QString& toolsErrWrite();
+    static const QString& toolsErrNotMade();
+    static const QString& toolsErrProtect();
     static const QString& toolsErrRange();
     static const QString& toolsErrRangeRequired();
     static const QString& toolsErrDeleteAll();
@@ -666,6 +668,7 @@ public:
     static const QString& toolsLeftOutFiles();
     static const QString& toolsLeftOutUnreadable();
     static const QString& toolsLeftBlankUnreadable();
+    static const QString& toolsWrittenWithoutParts();
     static const QString& toolsErrNoPictureRead();
     static const QString& toolsSuffixMerged();
     static const QString& toolsSuffixPart();

@@ -209,7 +209,9 @@ QList<PdfjsPage> pdfjsPagesIn(const QJsonArray& json)
 // What pdf.js in `folder` prints of `paths`, as JSON; none where it is not
 // installed or does not work (on CI where Node.js and npm are, also a
 // failure). An empty array where it could not open a single file.
-std::optional<QJsonArray> pdfjsReading(const QString& folder, const QStringList& paths)
+// `password` opens protected files.
+std::optional<QJsonArray> pdfjsReading(const QString& folder, const QStringList& paths,
+                                       const QString& password = {})
 {
     // The set-up installs pdf.js only where both are; elsewhere it is left out
     // on CI too, as a producer the set-up does not install.
@@ -224,7 +226,10 @@ std::optional<QJsonArray> pdfjsReading(const QString& folder, const QStringList&
     }
     ToolRunOptions options{ToolChannels::Separate};
     options.timeoutMs *= int(std::max<qsizetype>(paths.size(), 1));
-    const ToolRun run = runTool(node, QStringList{folder + QStringLiteral("/page-texts.mjs")} + paths, options);
+    QStringList args{folder + QStringLiteral("/page-texts.mjs")};
+    if (!password.isEmpty())
+        args.append(QStringLiteral("--password=") + password);
+    const ToolRun run = runTool(node, args + paths, options);
     // Exit 2: pdf.js could not open the file, which is an answer. Anything
     // else but a list of pages is pdf.js not working, which on CI is a broken
     // set-up rather than a check to leave out.
@@ -245,14 +250,14 @@ std::optional<QJsonArray> pdfjsReading(const QString& folder, const QStringList&
 
 } // namespace
 
-std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path, const QString& password)
 {
-    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path);
+    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path, password);
 }
 
-std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path)
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path, const QString& password)
 {
-    const std::optional<QJsonArray> json = pdfjsReading(folder, {path});
+    const std::optional<QJsonArray> json = pdfjsReading(folder, {path}, password);
     if (!json)
         return std::nullopt;
     return pdfjsPagesIn(*json);

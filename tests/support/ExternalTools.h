@@ -43,10 +43,11 @@ struct PdfjsPage {
 // installs where Node.js and npm are), and an empty list for a file it cannot
 // open. None where pdf.js is not installed or does not work; on CI, where
 // Node.js and npm are, that also records a failure, so its checks cannot
-// quietly drop out.
-std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path);
+// quietly drop out. `password` opens a protected file.
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path, const QString& password = {});
 // The same with the reader in `folder`, laid out as tools/pdfjs.
-std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path);
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path,
+                                               const QString& password = {});
 // Every page of each file, read by one run of pdf.js (which takes a second
 // or more to start): for a table of cases, one run for all its files
 // rather than one per case. The files in `paths`' order, an empty list for

@@ -7,7 +7,8 @@
 // other failure (pdf.js missing or not loading) exits 1, as Node.js does.
 // Given several files, prints a list of what it reads of each instead
 // (null for a file it cannot open), and exits 0.
-//   node page-texts.mjs FILE...
+// --password=PW opens protected files with PW.
+//   node page-texts.mjs [--password=PW] FILE...
 import { readFile } from "node:fs/promises";
 
 // pdf.js's own notes (no canvas in Node) go to stderr: stdout is the JSON.
@@ -24,11 +25,11 @@ const objectOf = (id) => {
 };
 
 // The pages of the file at `path`; null where pdf.js cannot open it.
-async function pagesOf(path) {
+async function pagesOf(path, password) {
   let doc;
   try {
     const data = new Uint8Array(await readFile(path));
-    doc = await getDocument({ data, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
+    doc = await getDocument({ data, password, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
   } catch (error) {
     process.stderr.write(`${path}: ${error}\n`);
     return null;
@@ -56,13 +57,16 @@ async function pagesOf(path) {
 
 // Several files in one run, as pdf.js takes a while to start: a list with
 // each file's pages (null for one it cannot open).
-const paths = process.argv.slice(2);
+const args = process.argv.slice(2);
+const passwordArg = args.find((a) => a.startsWith("--password="));
+const password = passwordArg ? passwordArg.slice("--password=".length) : "";
+const paths = args.filter((a) => a !== passwordArg);
 if (paths.length === 1) {
-  const pages = await pagesOf(paths[0]);
+  const pages = await pagesOf(paths[0], password);
   if (pages === null) process.exit(2);
   process.stdout.write(JSON.stringify(pages));
 } else {
   const each = [];
-  for (const path of paths) each.push(await pagesOf(path));
+  for (const path of paths) each.push(await pagesOf(path, password));
   process.stdout.write(JSON.stringify(each));
 }
