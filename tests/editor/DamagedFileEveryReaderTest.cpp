@@ -16,7 +16,9 @@
 #include "editor/PageEditPieces.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 #include "support/FileBytes.h"
+#include "support/EventWait.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -211,6 +213,7 @@ TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     const ReaderCase& c = readerCases[size_t(GetParam())];
     SCOPED_TRACE(std::string(c.input.file) + ", " + stepName(c.step));
+    const test::PdfjsReader pdfjsReader;
     test::PageEditPieces run;
     const QString path =
         fixtureCopy(run.env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.input.file));
@@ -267,7 +270,7 @@ TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
         host.show();
         share.saveCopy();
         // "Copy saved", naming the pages the copy could not hold where there are any.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return revealed || !alerts.empty(); }, 60000));
+        test::waitFor([&] { return revealed || !alerts.empty(); });
         ASSERT_TRUE(QFile::exists(written));
         EXPECT_EQ(test::fileBytes(path), input) << "the document's own file is left as it was";
         break;

@@ -18,6 +18,7 @@
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 #include "support/RawObjectsPdf.h"
 
 #include <QDir>
@@ -140,6 +141,7 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     const ManagedCase& c = managedCases[GetParam()];
     SCOPED_TRACE(std::string(c.name) + (c.change.deleted ? ", a page deleted" : ", a page moved"));
+    const test::PdfjsReader pdfjsReader;
     test::TempEnvironment env;
     const QString path = fixtureCopy(env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name));
     const QByteArray before = test::fileBytes(path);

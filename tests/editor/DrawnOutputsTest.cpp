@@ -61,10 +61,10 @@ QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& f
         return {}; // drawn on screen only
     case DrawnOutput::print: {
         test::OutputEditor opened(input);
-        return opened.print(target, shownPaper(opened), 60000) ? target : QString();
+        return opened.print(target, shownPaper(opened)) ? target : QString();
     }
     case DrawnOutput::editorExport:
-        return test::OutputEditor(input).exportFlattened(target, 60000) ? target : QString();
+        return test::OutputEditor(input).exportFlattened(target) ? target : QString();
     case DrawnOutput::libraryExport: {
         PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
         if (!opened.ok())

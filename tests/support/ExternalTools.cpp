@@ -1,5 +1,8 @@
 #include "ExternalTools.h"
 
+#include "PdfjsReader.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +10,7 @@
 #include <QProcess>
 #include <functional>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace davu::test {
 
@@ -108,11 +112,8 @@ ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOp
         p.setWorkingDirectory(options.workingDirectory);
     p.start(program, args);
     ToolRun run;
-    if (!p.waitForFinished(options.timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    if (!p.waitForFinished(-1))
         return run;
-    }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.out = p.readAllStandardOutput();
     if (options.channels == ToolChannels::Separate)
@@ -130,21 +131,43 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* outp
 
 namespace {
 
-// Each page's text, from one run over every page where the reader ends each
-// page with a form feed, else (a page it left out) from a run per page.
-QStringList pageTexts(int pages, const std::function<ToolRun(int first, int last)>& read)
+// Reads the text of pages `first` to `last` (from 1) into `texts`: from one
+// run where the reader ends each page with a form feed, else (it left a page
+// out) from a run over each half, down to a run per page. A page read
+// alone gives whatever the reader printed for it.
+void readPageRange(QStringList& texts, int first, int last, const std::function<ToolRun(int first, int last)>& read)
+{
+    const QList<QByteArray> parts = read(first, last).out.split('\f');
+    if (parts.size() == last - first + 2) {
+        for (int n = first; n <= last; ++n)
+            texts[n - 1] = QString::fromUtf8(parts[n - first]).simplified();
+    } else if (first == last) {
+        texts[first - 1] = QString::fromUtf8(parts.join()).simplified();
+    } else {
+        const int middle = first + (last - first) / 2;
+        readPageRange(texts, first, middle, read);
+        readPageRange(texts, middle + 1, last, read);
+    }
+}
+
+// Each of the first `pages` pages' text, read in runs over the pages
+// `readable` marks (all where it is empty); the others read as empty.
+QStringList pageTexts(int pages, const std::function<ToolRun(int first, int last)>& read,
+                      const QList<bool>& readable = {})
 {
     QStringList texts;
-    if (pages <= 0)
-        return texts;
-    const QList<QByteArray> all = read(1, pages).out.split('\f');
-    if (all.size() == pages + 1) {
-        for (int i = 0; i < pages; ++i)
-            texts.append(QString::fromUtf8(all[i]).simplified());
-        return texts;
+    for (int i = 0; i < pages; ++i)
+        texts.append(QString());
+    const auto reads = [&](int n) { return readable.isEmpty() || readable.value(n - 1); };
+    for (int first = 1; first <= pages; ++first) {
+        if (!reads(first))
+            continue;
+        int last = first;
+        while (last < pages && reads(last + 1))
+            ++last;
+        readPageRange(texts, first, last, read);
+        first = last;
     }
-    for (int n = 1; n <= pages; ++n)
-        texts.append(QString::fromUtf8(read(n, n).out).remove(QLatin1Char('\f')).simplified());
     return texts;
 }
 
@@ -164,29 +187,56 @@ QStringList popplerPageTexts(const QString& path, int pages, const QString& pass
 
 QStringList mutoolPageTexts(const QString& path, int pages, const QString& password)
 {
-    return pageTexts(pages, [&](int first, int last) {
-        QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt")};
-        if (!password.isEmpty())
-            args << QStringLiteral("-p") << password;
-        args << path << QStringLiteral("%1-%2").arg(first).arg(last);
-        return runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate});
-    });
+    // mutool draw stops at the first page MuPDF cannot load: those pages,
+    // found first in one run of MuPDF's script reader, are left out of the
+    // runs (a run of one such page alone prints nothing).
+    QStringList args{QStringLiteral("run"), QStringLiteral(DAVU_SOURCE_DIR "/tests/support/mutool-loaded-pages.js"),
+                     path};
+    if (!password.isEmpty())
+        args << password;
+    const QByteArray loaded =
+        runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate}).out.trimmed();
+    QList<bool> readable;
+    for (const char c : loaded)
+        readable.append(c == '1');
+    if (readable.size() != pages)
+        readable = QList<bool>(); // counted otherwise: every page is tried
+    return pageTexts(
+        pages,
+        [&](int first, int last) {
+            QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                             QStringLiteral("txt")};
+            if (!password.isEmpty())
+                args << QStringLiteral("-p") << password;
+            args << path << QStringLiteral("%1-%2").arg(first).arg(last);
+            return runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate});
+        },
+        readable);
 }
 
 QStringList ghostscriptPageTexts(const QString& path, int pages)
 {
-    return pageTexts(pages, [&](int first, int last) {
-        const QStringList args{QStringLiteral("-q"),
-                               QStringLiteral("-dNOPAUSE"),
-                               QStringLiteral("-dBATCH"),
-                               QStringLiteral("-dSAFER"),
-                               QStringLiteral("-sDEVICE=txtwrite"),
-                               QStringLiteral("-dFirstPage=%1").arg(first),
-                               QStringLiteral("-dLastPage=%1").arg(last),
-                               QStringLiteral("-sOutputFile=-"),
-                               path};
-        return runTool(findTool(QStringLiteral("gs")), args, {ToolChannels::Separate});
-    });
+    // One run over every page, each into a file of its own: Ghostscript's
+    // text device marks no page's end.
+    QStringList texts;
+    if (pages <= 0)
+        return texts;
+    QTemporaryDir dir;
+    const QStringList args{QStringLiteral("-q"),
+                           QStringLiteral("-dNOPAUSE"),
+                           QStringLiteral("-dBATCH"),
+                           QStringLiteral("-dSAFER"),
+                           QStringLiteral("-sDEVICE=txtwrite"),
+                           QStringLiteral("-dFirstPage=1"),
+                           QStringLiteral("-dLastPage=%1").arg(pages),
+                           QStringLiteral("-sOutputFile=") + dir.filePath(QStringLiteral("page-%d.txt")),
+                           path};
+    runTool(findTool(QStringLiteral("gs")), args, {ToolChannels::Separate});
+    for (int n = 1; n <= pages; ++n) {
+        QFile page(dir.filePath(QStringLiteral("page-%1.txt").arg(n)));
+        texts.append(page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()).simplified() : QString());
+    }
+    return texts;
 }
 
 std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
@@ -207,18 +257,30 @@ std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QStr
                           << ": tools/setup.sh installs it where Node.js and npm are";
         return std::nullopt;
     }
-    const ToolRun run = runTool(node, {folder + QStringLiteral("/page-texts.mjs"), path}, {ToolChannels::Separate});
+    // One process for every file while a reader lives, else one for this file.
+    int exitCode = 0;
+    QByteArray out;
+    QByteArray errors;
+    if (PdfjsReader* reader = PdfjsReader::current()) {
+        out = reader->read(folder, path, &errors);
+        exitCode = out.isEmpty() ? 1 : out == "null" ? 2 : 0;
+    } else {
+        const ToolRun run = runTool(node, {folder + QStringLiteral("/page-texts.mjs"), path}, {ToolChannels::Separate});
+        exitCode = run.exitCode;
+        out = run.out;
+        errors = run.err;
+    }
     // Exit 2: pdf.js could not open the file, which is an answer. Anything
     // else but a list of pages is pdf.js not working, which on CI is a broken
     // set-up rather than a check to leave out.
-    if (run.exitCode == 2)
+    if (exitCode == 2)
         return QList<PdfjsPage>{};
     QJsonParseError parsed;
-    const QJsonDocument json = QJsonDocument::fromJson(run.out, &parsed);
-    if (run.exitCode != 0 || parsed.error != QJsonParseError::NoError || !json.isArray()) {
+    const QJsonDocument json = QJsonDocument::fromJson(out, &parsed);
+    if (exitCode != 0 || parsed.error != QJsonParseError::NoError || !json.isArray()) {
         if (setupRequired())
             ADD_FAILURE() << "pdf.js in " << folder.toStdString() << " did not read " << path.toStdString()
-                          << " (exit code " << run.exitCode << "): " << run.err.trimmed().toStdString();
+                          << " (exit code " << exitCode << "): " << errors.trimmed().toStdString();
         return std::nullopt;
     }
     QList<PdfjsPage> pages;

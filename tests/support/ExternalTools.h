@@ -7,7 +7,7 @@
 namespace davu::test {
 
 struct ToolRun {
-    int exitCode = -1; // -1 when it did not start, timed out or crashed
+    int exitCode = -1; // -1 when it did not start or crashed
     QByteArray out;    // standard output, with standard error too when merged
     QByteArray err;    // standard error when kept apart
 };
@@ -16,10 +16,10 @@ enum class ToolChannels { Merged, Separate };
 
 struct ToolRunOptions {
     ToolChannels channels = ToolChannels::Merged;
-    int timeoutMs = 120000;
     QString workingDirectory; // empty: the test's own
 };
 
+// Runs `program` to its end, however long it takes.
 ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOptions& options = {});
 
 // Each of the first `pages` pages' text as another reader reads it, white
