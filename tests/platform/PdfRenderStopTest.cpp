@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <optional>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -161,7 +162,11 @@ TEST(PdfRenderStop, TimeLimitAndAbortEndASlowRender)
 // now give back all they take, for LeakSanitizer as for the heap's count.
 // The stop comes once the group's drawing is well under way: one that came
 // in the render's first few dozen milliseconds often ended it before the
-// group's end was reached, and lost nothing either way.
+// group's end was reached, and lost nothing either way. So the cookie is
+// aborted once the rendering thread has spent 200 ms of processor time, as
+// far into the drawing on a loaded machine as on an idle one; the time
+// limit's 200 ms pass on the clock, and on a loaded machine may come
+// earlier in the drawing.
 TEST(PdfRenderStop, RendersStoppedInsideAPageGroupGiveBackTheirMemory)
 {
     const struct {
@@ -191,8 +196,12 @@ TEST(PdfRenderStop, RendersStoppedInsideAPageGroupGiveBackTheirMemory)
                 std::thread stopper;
                 if (byCookie) {
                     options.cookie = &cookie;
-                    stopper = std::thread([&] {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
+                    clockid_t rendering;
+                    pthread_getcpuclockid(pthread_self(), &rendering);
+                    const qint64 from = test::processorMs(rendering);
+                    stopper = std::thread([&cookie, rendering, from] {
+                        while (test::processorMs(rendering) < from + stopAfterMs)
+                            std::this_thread::yield();
                         cookie.abort();
                     });
                 } else {

@@ -8,11 +8,12 @@
 
 namespace davu::test {
 
-// In milliseconds, every thread of the process together.
-inline qint64 processorMs()
+// In milliseconds, every thread of the process together; or one thread's,
+// by its clock (pthread_getcpuclockid).
+inline qint64 processorMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec spent{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    clock_gettime(clock, &spent);
     return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
 }
 
