@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <functional>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -131,11 +132,13 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* outp
 
 namespace {
 
+using ReadPages = std::function<ToolRun(int first, int last)>;
+
 // Reads the text of pages `first` to `last` (from 1) into `texts`: from one
 // run where the reader ends each page with a form feed, else (it left a page
 // out) from a run over each half, down to a run per page. A page read
 // alone gives whatever the reader printed for it.
-void readPageRange(QStringList& texts, int first, int last, const std::function<ToolRun(int first, int last)>& read)
+void readPageRange(QStringList& texts, int first, int last, const ReadPages& read)
 {
     const QList<QByteArray> parts = read(first, last).out.split('\f');
     if (parts.size() == last - first + 2) {
@@ -150,22 +153,39 @@ void readPageRange(QStringList& texts, int first, int last, const std::function<
     }
 }
 
-// Each of the first `pages` pages' text, read in runs over the pages
-// `readable` marks (all where it is empty); the others read as empty.
-QStringList pageTexts(int pages, const std::function<ToolRun(int first, int last)>& read,
-                      const QList<bool>& readable = {})
+// Each of the first `pages` pages' text: from one run over them all where
+// the reader marks every page's end, else from runs over the pages
+// `readable()` marks (all where it marks none, or not `pages`) and as empty
+// for the others, as a run of such a page alone reads.
+QStringList pageTexts(int pages, const ReadPages& read, const std::function<QList<bool>()>& readable)
 {
     QStringList texts;
     for (int i = 0; i < pages; ++i)
         texts.append(QString());
-    const auto reads = [&](int n) { return readable.isEmpty() || readable.value(n - 1); };
+    if (pages <= 0)
+        return texts;
+    const QList<QByteArray> parts = read(1, pages).out.split('\f');
+    if (parts.size() == pages + 1) {
+        for (int n = 1; n <= pages; ++n)
+            texts[n - 1] = QString::fromUtf8(parts[n - 1]).simplified();
+        return texts;
+    }
+    QList<bool> marked = readable ? readable() : QList<bool>();
+    if (marked.size() != pages)
+        marked = QList<bool>(pages, true);
     for (int first = 1; first <= pages; ++first) {
-        if (!reads(first))
+        if (!marked[first - 1])
             continue;
         int last = first;
-        while (last < pages && reads(last + 1))
+        while (last < pages && marked[last])
             ++last;
-        readPageRange(texts, first, last, read);
+        if (first == 1 && last == pages) { // read whole above: halves
+            const int middle = pages / 2;
+            readPageRange(texts, 1, middle, read);
+            readPageRange(texts, middle + 1, pages, read);
+        } else {
+            readPageRange(texts, first, last, read);
+        }
         first = last;
     }
     return texts;
@@ -175,43 +195,57 @@ QStringList pageTexts(int pages, const std::function<ToolRun(int first, int last
 
 QStringList popplerPageTexts(const QString& path, int pages, const QString& password)
 {
-    return pageTexts(pages, [&](int first, int last) {
-        QStringList args{QStringLiteral("-q"), QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
-                         QString::number(last)};
+    const auto range = [&](int first, int last) {
+        QStringList args{QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"), QString::number(last)};
         if (!password.isEmpty())
             args << QStringLiteral("-upw") << password;
-        args << path << QStringLiteral("-");
+        return args;
+    };
+    const auto read = [&](int first, int last) {
+        const QStringList args = QStringList{QStringLiteral("-q")} + range(first, last) << path << QStringLiteral("-");
         return runTool(findTool(QStringLiteral("pdftotext")), args, {ToolChannels::Separate});
-    });
+    };
+    // pdftotext leaves out the pages Poppler cannot get, form feed and all:
+    // those pdfinfo gives no size.
+    const auto readable = [&] {
+        static const QRegularExpression size(QStringLiteral("^Page\\s+(\\d+) size:\\s+(\\S+) x (\\S+)"),
+                                             QRegularExpression::MultilineOption);
+        const ToolRun info =
+            runTool(findTool(QStringLiteral("pdfinfo")), range(1, pages) << path, {ToolChannels::Separate});
+        QList<bool> sized;
+        for (auto it = size.globalMatch(QString::fromUtf8(info.out)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1).toInt() != sized.size() + 1)
+                break;
+            sized.append(m.captured(2).toDouble() > 0 && m.captured(3).toDouble() > 0);
+        }
+        return sized;
+    };
+    return pageTexts(pages, read, readable);
 }
 
 QStringList mutoolPageTexts(const QString& path, int pages, const QString& password)
 {
-    // mutool draw stops at the first page MuPDF cannot load: those pages,
-    // found first in one run of MuPDF's script reader, are left out of the
-    // runs (a run of one such page alone prints nothing).
-    QStringList args{QStringLiteral("run"), QStringLiteral(DAVU_SOURCE_DIR "/tests/support/mutool-loaded-pages.js"),
-                     path};
-    if (!password.isEmpty())
-        args << password;
-    const QByteArray loaded =
-        runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate}).out.trimmed();
-    QList<bool> readable;
-    for (const char c : loaded)
-        readable.append(c == '1');
-    if (readable.size() != pages)
-        readable = QList<bool>(); // counted otherwise: every page is tried
-    return pageTexts(
-        pages,
-        [&](int first, int last) {
-            QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
-                             QStringLiteral("txt")};
-            if (!password.isEmpty())
-                args << QStringLiteral("-p") << password;
-            args << path << QStringLiteral("%1-%2").arg(first).arg(last);
-            return runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate});
-        },
-        readable);
+    const auto read = [&](int first, int last) {
+        QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt")};
+        if (!password.isEmpty())
+            args << QStringLiteral("-p") << password;
+        args << path << QStringLiteral("%1-%2").arg(first).arg(last);
+        return runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate});
+    };
+    // mutool draw stops at the first page MuPDF cannot load: those pages
+    // MuPDF's script reader finds in one run.
+    const auto readable = [&] {
+        QStringList args{QStringLiteral("run"),
+                         QStringLiteral(DAVU_SOURCE_DIR "/tests/support/mutool-loaded-pages.js"), path};
+        if (!password.isEmpty())
+            args << password;
+        QList<bool> loaded;
+        for (const char c : runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate}).out.trimmed())
+            loaded.append(c == '1');
+        return loaded;
+    };
+    return pageTexts(pages, read, readable);
 }
 
 QStringList ghostscriptPageTexts(const QString& path, int pages)
