@@ -403,6 +403,7 @@ public:
     static const QString& navSearchNextTip();
     static const QString& navSearchEmptyHint();
     static const QString& navSearchNoResultsHint();
+    static const QString& navSearchSearching();
     static const QString& pageManagerAdd();
     static const QString& pageManagerRotate();
     static const QString& pageManagerDuplicate();

@@ -15,6 +15,7 @@
 #include "platform/pdf/PdfUpdateFaults.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 #include "support/FileBytes.h"
 
 #include <QtEndian>
@@ -779,6 +780,7 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
         {"30 objects in an object stream", manyObjectsBehindABrokenSection(30), -1},
         {"3000 objects in object streams", manyObjectsBehindABrokenSection(3000), 2000},
     };
+    const PdfjsReader pdfjsReader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;

@@ -7,7 +7,7 @@
 namespace davu::test {
 
 struct ToolRun {
-    int exitCode = -1; // -1 when it did not start, timed out or crashed
+    int exitCode = -1; // -1 when it did not start or crashed
     QByteArray out;    // standard output, with standard error too when merged
     QByteArray err;    // standard error when kept apart
 };
@@ -16,10 +16,10 @@ enum class ToolChannels { Merged, Separate };
 
 struct ToolRunOptions {
     ToolChannels channels = ToolChannels::Merged;
-    int timeoutMs = 120000;
     QString workingDirectory; // empty: the test's own
 };
 
+// Runs `program` to its end, however long it takes.
 ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOptions& options = {});
 
 // Each of the first `pages` pages' text as another reader reads it, white
@@ -48,10 +48,8 @@ std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path, const QString& p
 // The same with the reader in `folder`, laid out as tools/pdfjs.
 std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path,
                                                const QString& password = {});
-// Every page of each file, read by one run of pdf.js (which takes a second
-// or more to start): for a table of cases, one run for all its files
-// rather than one per case. The files in `paths`' order, an empty list for
-// one it cannot open; none as for pdfjsPages.
+// Every page of each file, `paths`' order, read by one pdf.js process;
+// none as for pdfjsPages.
 std::optional<QList<QList<PdfjsPage>>> pdfjsPagesOfEach(const QStringList& paths);
 
 } // namespace davu::test

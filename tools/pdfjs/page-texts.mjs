@@ -5,11 +5,13 @@
 // subtypes; tools/damaged-save-sweep.py matches pages across a save by
 // their objects. Exits 2 when it cannot open the file; any
 // other failure (pdf.js missing or not loading) exits 1, as Node.js does.
-// Given several files, prints a list of what it reads of each instead
-// (null for a file it cannot open), and exits 0.
-// --password=PW opens protected files with PW.
-//   node page-texts.mjs [--password=PW] FILE...
+//   node page-texts.mjs FILE [PASSWORD]
+// Without FILE it reads one path a line from its input and answers each
+// with one line: the pages, or null for a file it cannot open. A test that
+// asks about many files starts pdf.js once.
+//   node page-texts.mjs < PATHS
 import { readFile } from "node:fs/promises";
+import { createInterface } from "node:readline";
 
 // pdf.js's own notes (no canvas in Node) go to stderr: stdout is the JSON.
 console.log = console.warn = console.info = (...parts) => process.stderr.write(parts.join(" ") + "\n");
@@ -24,14 +26,14 @@ const objectOf = (id) => {
   return found ? Number(found[1]) : 0;
 };
 
-// The pages of the file at `path`; null where pdf.js cannot open it.
-async function pagesOf(path, password) {
+// The file's pages, or null where pdf.js cannot open it.
+const pagesOf = async (path, password = "") => {
   let doc;
   try {
     const data = new Uint8Array(await readFile(path));
     doc = await getDocument({ data, password, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
   } catch (error) {
-    process.stderr.write(`${path}: ${error}\n`);
+    process.stderr.write(String(error) + "\n");
     return null;
   }
   const pages = [];
@@ -53,20 +55,18 @@ async function pagesOf(path, password) {
   }
   await doc.destroy();
   return pages;
-}
+};
 
-// Several files in one run, as pdf.js takes a while to start: a list with
-// each file's pages (null for one it cannot open).
-const args = process.argv.slice(2);
-const passwordArg = args.find((a) => a.startsWith("--password="));
-const password = passwordArg ? passwordArg.slice("--password=".length) : "";
-const paths = args.filter((a) => a !== passwordArg);
-if (paths.length === 1) {
-  const pages = await pagesOf(paths[0], password);
-  if (pages === null) process.exit(2);
+const path = process.argv[2];
+if (path !== undefined) {
+  const pages = await pagesOf(path, process.argv[3] ?? "");
+  if (pages === null)
+    process.exit(2);
   process.stdout.write(JSON.stringify(pages));
 } else {
-  const each = [];
-  for (const path of paths) each.push(await pagesOf(path, password));
-  process.stdout.write(JSON.stringify(each));
+  for await (const line of createInterface({ input: process.stdin, crlfDelay: Infinity })) {
+    if (line === "")
+      continue;
+    process.stdout.write(JSON.stringify(await pagesOf(line)) + "\n");
+  }
 }
