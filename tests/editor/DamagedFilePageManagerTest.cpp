@@ -19,6 +19,7 @@
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 #include "support/RawObjectsPdf.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace davu;
 
@@ -53,144 +56,128 @@ bool holdsInk(const PdfPage& page)
                        [](const PdfAnnotation& a) { return a.type() == QLatin1String("Ink"); });
 }
 
-// A change the user makes in the page manager: a page deleted, or moved to
-// stand before another (numbers of the input's pages, from 1).
-struct Change {
-    int deleted = 0;
-    int moved = 0;
-    int before = 0;
-};
+using Change = test::PageManagerChange;
 
 struct ManagedCase {
     const char* name;
-    Change change;
+    std::vector<Change> changes; // each on a copy of the file as it stands
 };
 
 // Each file's pages deleted and moved where readers read its tree apart
-// in other ways.
+// in other ways. A file is one row: the readers read it once for all its
+// changes.
 const ManagedCase managedCases[] = {
     // The tree lists page 8 again at 28 and not "Potato 27", which Poppler
     // finds through the linearization hints alone; page 14's stream runs
     // into page 15's for MuPDF. Page 28 moves within the node.
-    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.deleted = 15}},
-    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.moved = 28, .before = 2}},
+    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {{.deleted = 15}, {.moved = 28, .before = 2}}},
     // Bytes after the file's end: its last startxref is out of the last
     // kilobyte, where readers look first.
-    {"damaged/xref-stream-bytes-after-its-end.pdf", {.deleted = 2}},
-    {"damaged/xref-stream-bytes-after-its-end.pdf", {.moved = 3, .before = 1}},
+    {"damaged/xref-stream-bytes-after-its-end.pdf", {{.deleted = 2}, {.moved = 3, .before = 1}}},
     // A startxref into an object, page labels in the catalog.
-    {"damaged/damaged-labels-startxref-into-object.pdf", {.deleted = 2}},
-    {"damaged/damaged-labels-startxref-into-object.pdf", {.moved = 3, .before = 1}},
+    {"damaged/damaged-labels-startxref-into-object.pdf", {{.deleted = 2}, {.moved = 3, .before = 1}}},
     // Nodes MuPDF gives up, read leniently; its last page nothing reads.
-    {"damaged/damaged-rintro-pages-reordered.pdf", {.deleted = 57}},
-    {"damaged/damaged-rintro-pages-reordered.pdf", {.moved = 2, .before = 90}},
+    {"damaged/damaged-rintro-pages-reordered.pdf", {{.deleted = 57}, {.moved = 2, .before = 90}}},
     // Node 13 lists "51 0R" and node 14 "5) 0 R": readers read pages 28
     // to 36 apart, and those nodes stay as the file holds them.
-    {"damaged/damaged-kids-36-pages.pdf", {.deleted = 18}},
-    {"damaged/damaged-kids-36-pages.pdf", {.moved = 3, .before = 21}},
+    {"damaged/damaged-kids-36-pages.pdf", {{.deleted = 18}, {.moved = 3, .before = 21}}},
     // The first page lost whole, deleted or moved as the file holds it.
-    {"damaged/damaged-3-pages-first-unreadable.pdf", {.deleted = 1}},
-    {"damaged/damaged-3-pages-first-unreadable.pdf", {.moved = 1, .before = 3}},
+    {"damaged/damaged-3-pages-first-unreadable.pdf", {{.deleted = 1}, {.moved = 1, .before = 3}}},
     // Nodes read leniently; pages 68 to 78 nothing reads.
-    {"damaged/damaged-rints-page-69-given-another-page.pdf", {.deleted = 41}},
-    {"damaged/damaged-rints-page-69-given-another-page.pdf", {.moved = 41, .before = 10}},
+    {"damaged/damaged-rints-page-69-given-another-page.pdf", {{.deleted = 41}, {.moved = 41, .before = 10}}},
     // MuPDF's repair loses every object after a string left open.
-    {"damaged/damaged-string-swallows-every-page.pdf", {.deleted = 2}},
+    {"damaged/damaged-string-swallows-every-page.pdf", {{.deleted = 2}}},
     // MuPDF's repaired reading holds no page's contents.
-    {"damaged/damaged-rfaq-save-empties-every-page.pdf", {.deleted = 26}},
+    {"damaged/damaged-rfaq-save-empties-every-page.pdf", {{.deleted = 26}}},
     // A node read leniently in a three-page file.
-    {"damaged/damaged-3-pages-qpdf-recovers.pdf", {.deleted = 2}},
+    {"damaged/damaged-3-pages-qpdf-recovers.pdf", {{.deleted = 2}}},
     // The file's table names page 2's contents where they stand, MuPDF's
     // scan a later object of that number.
-    {"damaged/contents-held-twice-table-names-the-first.pdf", {.deleted = 1}},
+    {"damaged/contents-held-twice-table-names-the-first.pdf", {{.deleted = 1}}},
     // A node counting more pages than it holds, pages after it: readers
     // led by the counts read nothing at page 3, the others read on.
-    {"damaged/node-counts-more-pages-than-it-holds.pdf", {.deleted = 2}},
+    {"damaged/node-counts-more-pages-than-it-holds.pdf", {{.deleted = 2}}},
     // Protected, a startxref into an object: the change is encrypted with
     // the file's key.
-    {"damaged/enc-rc4-startxref-at-obj.pdf", {.deleted = 2}},
-    {"damaged/enc-aes256-startxref-at-obj.pdf", {.moved = 3, .before = 1}},
+    {"damaged/enc-rc4-startxref-at-obj.pdf", {{.deleted = 2}}},
+    {"damaged/enc-aes256-startxref-at-obj.pdf", {{.moved = 3, .before = 1}}},
 };
 
-// The input's pages (from 0) in the order `change` leaves them.
-QList<int> pagesAfter(int pages, const Change& change)
-{
-    QList<int> order;
-    for (int i = 0; i < pages; ++i) {
-        if (i + 1 == change.deleted || i + 1 == change.moved)
-            continue;
-        if (i + 1 == change.before)
-            order.append(change.moved - 1);
-        order.append(i);
-    }
-    return order;
-}
-
 // Whether the save appended the tree's change alone, not the document
-// written whole again.
+// written whole again. (With it may go a section of every object and the
+// streams whose /Length the file gives wrong, which the document read: a
+// few in damaged R-FAQ, its fonts among them.)
 void expectChangeAlone(const QString& path, const QByteArray& before)
 {
     const qsizetype appended = test::fileBytes(path).size() - before.size();
-    EXPECT_LT(appended, 4096 + before.size() / 10) << appended << " bytes appended to " << before.size();
+    EXPECT_LT(appended, 4096 + before.size() / 6) << appended << " bytes appended to " << before.size();
 }
 
 } // namespace
 
-// One case of managedCases each: they run apart, as the readers take time.
+// One file of managedCases each: they run apart, as the readers take time.
 class DamagedFilePageManagerChange : public ::testing::TestWithParam<int> {};
 
 TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     const ManagedCase& c = managedCases[GetParam()];
-    SCOPED_TRACE(std::string(c.name) + (c.change.deleted ? ", a page deleted" : ", a page moved"));
+    SCOPED_TRACE(c.name);
+    const test::PdfjsReader pdfjsReader;
     test::TempEnvironment env;
-    const QString path = fixtureCopy(env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name));
-    const QByteArray before = test::fileBytes(path);
-    const Counted counted = countedBy(path);
-    const Texts input = readersTexts(path, counted.poppler);
-    const QStringList inputErrors = qpdfErrors(path);
-    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path);
+    const QString fixture = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name);
+    const QString read = fixtureCopy(env, fixture);
+    const QByteArray before = test::fileBytes(read);
+    const Counted counted = countedBy(read);
+    const Texts input = readersTexts(read, counted.poppler);
+    const QStringList inputErrors = qpdfErrors(read);
+    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(read);
 
-    test::SavePieces pieces;
-    pieces.open(path);
-    const PdfDocument document = pieces.session.pdfDocument;
-    ASSERT_TRUE(document.isDamaged());
-    const int pages = document.pageCount();
-    ASSERT_EQ(pages, counted.poppler);
-    const QList<int> sources = pagesAfter(pages, c.change);
-    // A stroke on the first page the document reads after the change's.
-    int marked = std::max(c.change.deleted, c.change.moved);
-    while (marked < pages && !document.isReadablePage(marked))
-        ++marked;
-    if (marked < pages)
-        addInk(pieces.store(), marked);
+    for (size_t n = 0; n < c.changes.size(); ++n) {
+        const Change& change = c.changes[n];
+        SCOPED_TRACE(change.deleted ? "a page deleted" : "a page moved");
+        // The file as the user holds it, in a folder of the change's own.
+        const QString folder = QDir(env.root()).filePath(QStringLiteral("change-%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QFileInfo(fixture).fileName());
+        ASSERT_TRUE(QFile::copy(read, path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
-    if (c.change.deleted) {
-        model.toggleSelection(model.items()[c.change.deleted - 1].id);
-        model.removeSelected();
-    } else {
-        model.moveItems({c.change.moved - 1}, c.change.before - 1);
-    }
-    ASSERT_EQ(model.items().size(), sources.size());
-    for (qsizetype p = 0; p < sources.size(); ++p)
-        ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
-    const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
-    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-    EXPECT_EQ(pieces.session.pdfDocument.pageCount(), sources.size());
+        test::SavePieces pieces;
+        pieces.open(path);
+        const PdfDocument document = pieces.session.pdfDocument;
+        ASSERT_TRUE(document.isDamaged());
+        const int pages = document.pageCount();
+        ASSERT_EQ(pages, counted.poppler);
+        const QList<int> sources = test::pagesAfter(pages, change);
+        // A stroke on the first page the document reads after the change's.
+        int marked = std::max(change.deleted, change.moved);
+        while (marked < pages && !document.isReadablePage(marked))
+            ++marked;
+        if (marked < pages)
+            addInk(pieces.store(), marked);
 
-    // The file's bytes, the tree's change after them; the pages each
-    // reader counted, less the deleted one.
-    EXPECT_TRUE(test::fileBytes(path).startsWith(before));
-    expectChangeAlone(path, before);
-    expectCounted(countedBy(path), counted, int(sources.size() - pages));
-    expectPages(readersTexts(path, int(sources.size())), input, sources);
-    expectPdfjsPages(path, pdfjs, input, sources);
-    for (const QString& error : qpdfErrors(path))
-        EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
-    if (marked < pages) {
-        EXPECT_TRUE(holdsInk(PdfDocument::openFile(path).value().page(int(sources.indexOf(marked)))));
+        PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
+        test::makeChange(model, change);
+        ASSERT_EQ(model.items().size(), sources.size());
+        for (qsizetype p = 0; p < sources.size(); ++p)
+            ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        EXPECT_EQ(pieces.session.pdfDocument.pageCount(), sources.size());
+
+        // The file's bytes, the tree's change after them; the pages each
+        // reader counted, less the deleted one.
+        EXPECT_TRUE(test::fileBytes(path).startsWith(before));
+        expectChangeAlone(path, before);
+        expectCounted(countedBy(path), counted, int(sources.size() - pages));
+        expectPages(readersTexts(path, int(sources.size())), input, sources);
+        expectPdfjsPages(path, pdfjs, input, sources);
+        for (const QString& error : qpdfErrors(path))
+            EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
+        if (marked < pages) {
+            EXPECT_TRUE(holdsInk(PdfDocument::openFile(path).value().page(int(sources.indexOf(marked)))));
+        }
     }
 }
 

@@ -49,10 +49,10 @@ inline QString drawnOutputOf(DrawnOutput output, const QString& input, const QSt
         return {}; // drawn on screen only
     case DrawnOutput::print: {
         OutputEditor opened(input);
-        return opened.print(target, shownPaper(opened), 60000) ? target : QString();
+        return opened.print(target, shownPaper(opened)) ? target : QString();
     }
     case DrawnOutput::editorExport:
-        return OutputEditor(input).exportFlattened(target, 60000) ? target : QString();
+        return OutputEditor(input).exportFlattened(target) ? target : QString();
     case DrawnOutput::libraryExport: {
         PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
         if (!opened.ok())

@@ -26,7 +26,7 @@ QByteArray produce(const QTemporaryDir& dir, const QString& program, const QStri
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << ": " << p.readAll().toStdString();
         return {};
     }

@@ -9,10 +9,10 @@
 #include "support/DamagedPdf.h"
 #include "support/FailingWrites.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -30,20 +30,11 @@ using namespace davu::test;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 void runExport(PageManagerViewController& sheet, const std::function<void()>& start)
 {
     QSignalSpy spy(&sheet, &PageManagerViewController::exportFinished);
     start();
-    ASSERT_TRUE(waitUntil([&] { return spy.count() > 0; }));
+    waitFor([&] { return spy.count() > 0; });
 }
 
 TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
@@ -60,7 +51,7 @@ TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
     sheet.show();
     EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("4 Pages"));
     EXPECT_TRUE(sheet.selectionBar()->isHidden());
-    ASSERT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); });
 
     sheet.selectFilter(1);
     EXPECT_EQ(sheet.grid()->model()->rowCount(), 2);
@@ -71,7 +62,7 @@ TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
     EXPECT_FALSE(sheet.selectionBar()->isHidden());
     EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("1 Selected"));
     sheet.rotateSelected();
-    EXPECT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); });
     sheet.deleteSelected();
     EXPECT_EQ(sheet.model().items().size(), 3);
     sheet.addBlankPage();
@@ -333,7 +324,7 @@ TEST(PageManagerViewControllerTest, ATurnedPageIsDrawnInAFrameOfItsTurnedShape)
         EXPECT_GT(turned.width(), turned.height());
         EXPECT_EQ(turned.width(), 132);
         EXPECT_GT(frameOf(1).height(), frameOf(1).width());
-        ASSERT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+        waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); });
     }
 }
 

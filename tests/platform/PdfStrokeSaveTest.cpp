@@ -11,6 +11,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "PdfTestTools.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -95,6 +96,7 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const PdfjsReader pdfjsReader;
     // Each case on its own: one that stops does not hide the others.
     const auto check = [&](const Case& c) {
         const QByteArray input = platformFixture(c.file);
@@ -146,14 +148,7 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         EXPECT_TRUE(!qpdf.rebuilt || qpdfRebuilt);
         EXPECT_EQ(popplerPageTexts(saved, pages), poppler);
         EXPECT_EQ(mutoolPageTexts(saved, pages), mutool);
-        // Ghostscript does not get at a page listed twice in the input: the
-        // pages it read there read as before.
-        const QStringList ghostscriptSaved = ghostscriptPageTexts(saved, pages);
-        ASSERT_EQ(ghostscriptSaved.size(), ghostscript.size());
-        for (int i = 0; i < pages; ++i) {
-            if (!ghostscript[i].startsWith(QLatin1String("****")))
-                EXPECT_EQ(ghostscriptSaved[i], ghostscript[i]) << "page " << i + 1;
-        }
+        EXPECT_EQ(ghostscriptPageTexts(saved, pages), ghostscript);
         EXPECT_EQ(runTool(QStringLiteral("pdfinfo"), {saved}).exitCode, 0);
         // pdf.js, where it is installed: every page it read reads as before,
         // and the stroke is on its page (and on the page object's other

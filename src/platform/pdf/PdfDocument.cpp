@@ -6,6 +6,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
+#include "PdfProtectionCopy.h"
 #include "PdfFileSource.h"
 #include "damaged/PdfDamagedFile.h"
 #include "PdfObjectStreamPacking.h"
@@ -77,6 +78,7 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
         // Protected as MuPDF reads it: an /Encrypt that leads to no
         // dictionary (an object that does not parse) protects nothing.
         out.encrypted = out.doc->crypt != nullptr;
+        detail::readEncryptionAsStored(ctx, out.doc);
         out.needsPassword = pdf_needs_password(ctx, out.doc);
         // Without the password the catalog may be unreadable (it often sits
         // in an encrypted object stream): the tree is checked on unlock.
