@@ -9,16 +9,16 @@
 #include <set>
 #include <vector>
 
-#include "PdfAppendedUpdate.h"
+#include "base/PdfAppendedUpdate.h"
 #include "PdfAssembly.h"
 #include "PdfCarriedCatalog.h"
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
-#include "PdfFileSource.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfFileSource.h"
 #include "PdfObjectState.h"
-#include "PdfPageTreeEdits.h"
-#include "PdfWriteMending.h"
+#include "base/PdfPageTreeEdits.h"
+#include "base/PdfWriteMending.h"
 #include "damaged/PdfDamagedFile.h"
 
 namespace davu {

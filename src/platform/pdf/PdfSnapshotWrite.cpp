@@ -3,15 +3,15 @@
 
 #include <optional>
 
-#include "PdfAppendedUpdate.h"
-#include "PdfClearStreams.h"
-#include "PdfDocumentState.h"
-#include "PdfEncryptedStreams.h"
-#include "PdfFileSource.h"
+#include "base/PdfAppendedUpdate.h"
+#include "base/PdfClearStreams.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfEncryptedStreams.h"
+#include "base/PdfFileSource.h"
 #include "PdfObjectState.h"
 #include "PdfRepairReading.h"
-#include "PdfTreeWalk.h"
-#include "PdfWriteMending.h"
+#include "base/PdfTreeWalk.h"
+#include "base/PdfWriteMending.h"
 #include "damaged/PdfDamagedFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"

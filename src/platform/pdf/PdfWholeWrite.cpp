@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "PdfClearStreams.h"
-#include "PdfEncryptedStreams.h"
+#include "base/PdfClearStreams.h"
+#include "base/PdfEncryptedStreams.h"
 #include "PdfFileOutput.h"
-#include "PdfObjectStreamPacking.h"
-#include "PdfTreeWalk.h"
-#include "PdfWriteMending.h"
+#include "base/PdfObjectStreamPacking.h"
+#include "base/PdfTreeWalk.h"
+#include "base/PdfWriteMending.h"
 
 namespace davu::detail {
 

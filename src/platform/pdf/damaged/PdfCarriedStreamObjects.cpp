@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/core/Deflate.h"
-#include "platform/pdf/PdfStreamBytes.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfStreamBytes.h"
+#include "platform/pdf/base/PdfWriteMending.h"
 
 namespace davu::detail {
 

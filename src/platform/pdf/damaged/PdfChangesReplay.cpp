@@ -1,6 +1,6 @@
 #include "PdfChangesReplay.h"
 
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfWriteMending.h"
 
 namespace davu::detail {
 

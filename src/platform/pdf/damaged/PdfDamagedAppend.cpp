@@ -11,10 +11,10 @@
 #include "PdfRepairScanCopies.h"
 #include "PdfSourceBytes.h"
 #include "PdfTrueLengthStreams.h"
-#include "platform/pdf/PdfAppendedUpdate.h"
-#include "platform/pdf/PdfClearStreams.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfAppendedUpdate.h"
+#include "platform/pdf/base/PdfClearStreams.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfWriteMending.h"
 
 namespace davu::detail {
 

@@ -17,13 +17,13 @@
 #include "PdfHeaderCountedOutput.h"
 #include "PdfLostTreeNodes.h"
 #include "PdfSourceBytes.h"
-#include "platform/pdf/PdfWriteMending.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfFileSource.h"
-#include "platform/pdf/PdfObjectStreamWriter.h"
-#include "platform/pdf/PdfTreePages.h"
-#include "platform/pdf/PdfTreeWalk.h"
-#include "platform/pdf/PdfUpdateFaults.h"
+#include "platform/pdf/base/PdfWriteMending.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfFileSource.h"
+#include "platform/pdf/base/PdfObjectStreamWriter.h"
+#include "platform/pdf/base/PdfTreePages.h"
+#include "platform/pdf/base/PdfTreeWalk.h"
+#include "platform/pdf/base/PdfUpdateFaults.h"
 
 namespace davu::detail {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 

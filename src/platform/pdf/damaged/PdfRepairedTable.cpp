@@ -12,7 +12,7 @@
 
 #include "PdfFileSections.h"
 #include "PdfHeaderScan.h"
-#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/base/PdfDocumentState.h"
 
 namespace davu::detail {
 

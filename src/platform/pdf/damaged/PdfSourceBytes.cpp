@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfFileSource.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfFileSource.h"
 
 namespace davu::detail {
 

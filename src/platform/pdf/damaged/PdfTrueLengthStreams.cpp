@@ -8,7 +8,7 @@
 
 #include "PdfByteClasses.h"
 #include "PdfCarriedStreamObjects.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfWriteMending.h"
 
 namespace davu::detail {
 
