@@ -17,7 +17,7 @@
 #include "PdfHeaderCountedOutput.h"
 #include "PdfLostTreeNodes.h"
 #include "PdfSourceBytes.h"
-#include "platform/pdf/base/PdfWriteMending.h"
+#include "platform/pdf/base/PdfRepairFlagHeld.h"
 #include "platform/pdf/base/PdfDocumentState.h"
 #include "platform/pdf/base/PdfFileSource.h"
 #include "platform/pdf/base/PdfObjectStreamWriter.h"
@@ -370,7 +370,7 @@ std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDo
     // would send them astray: the update then lists every object). Nearest
     // first.
     if (file && !followable) {
-        const RepairsHeldOff unrepaired(state.doc);
+        const RepairFlagHeld unrepaired(state.doc);
         SectionRows rows;
         for (int64_t step = 1; step <= sectionSlack && !followable; ++step) {
             for (const int64_t near : {first - step, first + step}) {
@@ -407,7 +407,7 @@ std::map<int, PdfSentHeader> headersSentTo(fz_context* ctx, const PdfDocumentSta
     SectionRows rows;
     bool stream = false;
     {
-        const RepairsHeldOff unrepaired(state.doc);
+        const RepairFlagHeld unrepaired(state.doc);
         bool found = chainParses(ctx, state, file, &lexbuf.base, headerAt, first, &stream, &rows);
         // Nearest first, as the update's section finds it.
         for (int64_t step = 1; step <= sectionSlack && !found; ++step) {
@@ -592,7 +592,7 @@ std::map<int, Row> fileOwnRows(fz_context* ctx, const PdfDocumentState& state)
     SectionRows rows;
     fz_stream* file = openSourceStream(ctx, state);
     if (file) {
-        const RepairsHeldOff unrepaired(state.doc);
+        const RepairFlagHeld unrepaired(state.doc);
         for (const int64_t at : places) {
             rows.clear();
             int64_t prev = -1;
@@ -622,7 +622,7 @@ std::vector<int> objectStreamMembers(fz_context* ctx, const PdfDocumentState& st
     fz_stream* decoded = nullptr;
     pdf_lexbuf buf;
     pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
-    const RepairsHeldOff unrepaired(doc);
+    const RepairFlagHeld unrepaired(doc);
     mu::guarded(ctx, [&] {
         fz_seek(ctx, file, at, SEEK_SET);
         int num = 0, gen = 0, tryRepair = 0;
@@ -1034,7 +1034,7 @@ bool updateReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& document,
         return false;
     // Asked of the document, a parent of a changed page that does not parse
     // fails the question rather than have MuPDF rebuild its table.
-    const RepairsHeldOff unrepaired(document.doc);
+    const RepairFlagHeld unrepaired(document.doc);
     mu::guarded(ctx, [&] {
         agrees = rowsReadAsTheDocument(ctx, document, rows, headerAt, first, &changed)
                  && pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, written.doc), PDF_NAME(Root)))
