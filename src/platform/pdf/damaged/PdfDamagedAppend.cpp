@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "PdfCarriedStreamObjects.h"
-#include "PdfFileSections.h"
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
+#include "PdfSectionChain.h"
 #include "PdfSourceBytes.h"
 #include "PdfTrueLengthStreams.h"
+#include "PdfWholeSection.h"
 #include "platform/pdf/base/PdfAppendedUpdate.h"
 #include "platform/pdf/base/PdfClearStreams.h"
 #include "platform/pdf/base/PdfDocumentState.h"
@@ -293,9 +294,7 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
             return caught;
     }
     // Offsets count from the file's "%PDF", as its own table's do.
-    char head[1024];
-    const qint64 headSize = readSource(ctx, state, 0, head, sizeof head);
-    const int64_t headerAt = PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
+    const int64_t headerAt = fileHeaderOffset(ctx, state);
     const PdfHeaderCountedOutput counted(ctx, out, headerAt);
     fz_output* update = counted.get();
     if (!update)

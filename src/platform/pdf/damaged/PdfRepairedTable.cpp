@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "PdfFileSections.h"
+#include "PdfSectionChain.h"
 #include "PdfHeaderScan.h"
 #include "platform/pdf/base/PdfDocumentState.h"
 
