@@ -24,7 +24,7 @@ target_link_libraries(davu_mupdf INTERFACE
   ${MUPDF_LIB} ${MUPDF_THIRD_LIB} ${davu_mupdf_decoders} PkgConfig::MUPDF_DEPS z m)
 # MuPDF 1.21 compares objects of two documents by looking into both
 # documents' tables, from a store lookup that holds neither's lock:
-# platform/pdf/MuContext.cpp answers such comparisons itself. It also reads
+# platform/pdf/base/MuContext.cpp answers such comparisons itself. It also reads
 # a damaged object stream again at every reference to an object it could
 # not read from it: MuContext.cpp refuses those at once after the first.
 # And it gives up on a page whose chain of /Parent loops: MuContext.cpp

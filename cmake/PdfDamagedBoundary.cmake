@@ -1,20 +1,23 @@
-# src/platform/pdf/damaged/ stands below the rest of src/platform/pdf
-# (DEVELOPING.md). Fails, naming each include that crosses the line, when
-#  - a file in damaged/ includes a file of src/platform/pdf other than the
-#    low-level ones (cmake/PdfLowLevel.cmake),
-#  - a low-level file includes a file of src/platform/pdf other than the
-#    low-level ones, or any of damaged/ (it would lead back up),
+# src/platform/pdf stands in three layers, one folder each (DEVELOPING.md):
+# base/ at the bottom, damaged/ above it, and the document layer, the rest
+# of src/platform/pdf, on top. Fails, naming each include that crosses a
+# line, when
+#  - a file in base/ includes a file of src/platform/pdf outside base/,
+#  - a file in damaged/ includes a file of src/platform/pdf outside base/
+#    and damaged/,
+#  - a file in base/ or damaged/ includes a file of src/ outside
+#    src/platform/pdf but src/platform/core, the one library below,
 #  - any other file of src/ includes a file of damaged/ but
 #    PdfDamagedFile.h, or does so from outside src/platform/pdf,
-#  - a file in damaged/ or a low-level file includes what this check cannot
-#    read (a name given by a macro).
+#  - a file in base/ or damaged/ includes what this check cannot read (a
+#    name given by a macro).
 # Every file of src/ is read, in every folder and whatever its kind, and
 # every include in it, "quoted" or <angled>, of a file of any kind: a file
-# in a folder of src/platform/pdf other than damaged/ is above the line.
-# Includes are resolved as the compiler does: "quoted" beside the file
-# first, then below src/; <angled> below src/ (or not ours). A function
-# declared by hand rather than included is seen at link level
-# (cmake/PdfDamagedLink.cmake).
+# in any folder of src/platform/pdf but base/ and damaged/ is of the
+# document layer. Includes are resolved as the compiler does: "quoted"
+# beside the file first, then below src/; <angled> below src/ (or not
+# ours). A function declared by hand rather than included is seen at link
+# level (cmake/PdfDamagedLink.cmake).
 #
 #   cmake -DSOURCE_DIR=<checkout>/src -P cmake/PdfDamagedBoundary.cmake
 
@@ -24,17 +27,19 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "Give the checkout's src folder: -DSOURCE_DIR=...")
 endif()
 
-include("${CMAKE_CURRENT_LIST_DIR}/PdfLowLevel.cmake")
 set(public_header "platform/pdf/damaged/PdfDamagedFile.h")
 
-# kind(<out> <path below src/>): damaged, low, flat or other.
+# kind(<out> <path below src/>): base, damaged, document, below (the
+# library under src/platform/pdf) or other.
 function(kind out rel)
-  if(rel MATCHES "^platform/pdf/damaged/")
+  if(rel MATCHES "^platform/pdf/base/")
+    set(${out} base PARENT_SCOPE)
+  elseif(rel MATCHES "^platform/pdf/damaged/")
     set(${out} damaged PARENT_SCOPE)
-  elseif(rel MATCHES "^platform/pdf/([^/.]+)(\\.[^/]*)?$" AND CMAKE_MATCH_1 IN_LIST DAVU_PDF_LOW_LEVEL)
-    set(${out} low PARENT_SCOPE)
   elseif(rel MATCHES "^platform/pdf/")
-    set(${out} flat PARENT_SCOPE)
+    set(${out} document PARENT_SCOPE)
+  elseif(rel MATCHES "^platform/core/")
+    set(${out} below PARENT_SCOPE)
   else()
     set(${out} other PARENT_SCOPE)
   endif()
@@ -69,7 +74,7 @@ foreach(file IN LISTS files)
     else()
       set(included "${line}")
       set(path "")
-      if(from STREQUAL "damaged" OR from STREQUAL "low")
+      if(from STREQUAL "damaged" OR from STREQUAL "base")
         set(fault "an include this check cannot read")
       endif()
     endif()
@@ -79,12 +84,12 @@ foreach(file IN LISTS files)
     kind(target "${to}")
     if(fault)
     elseif(NOT path)
-    elseif(from STREQUAL "damaged" AND target STREQUAL "flat")
-      set(fault "damaged/ includes a file that is not low-level")
-    elseif(from STREQUAL "low" AND target STREQUAL "flat")
-      set(fault "a low-level file includes one that is not")
-    elseif(from STREQUAL "low" AND target STREQUAL "damaged")
-      set(fault "a low-level file includes damaged/")
+    elseif(from STREQUAL "base" AND (target STREQUAL "damaged" OR target STREQUAL "document"))
+      set(fault "base/ includes a file of a layer above it")
+    elseif(from STREQUAL "damaged" AND target STREQUAL "document")
+      set(fault "damaged/ includes a file of the document layer")
+    elseif((from STREQUAL "base" OR from STREQUAL "damaged") AND target STREQUAL "other")
+      set(fault "a file below the document layer includes a file of src/ above src/platform/pdf")
     elseif(NOT from STREQUAL "damaged" AND target STREQUAL "damaged")
       if(NOT to STREQUAL public_header)
         set(fault "only damaged/PdfDamagedFile.h is included from outside damaged/")
@@ -100,6 +105,6 @@ foreach(file IN LISTS files)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes across the line below damaged/ (cmake/PdfDamagedBoundary.cmake):${faults}")
+  message(FATAL_ERROR "Includes across the layers of src/platform/pdf (cmake/PdfDamagedBoundary.cmake):${faults}")
 endif()
-message(STATUS "${checked} includes of src/ keep damaged/ below its callers")
+message(STATUS "${checked} includes of src/ keep base/ below damaged/ and damaged/ below its callers")

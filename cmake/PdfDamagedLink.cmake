@@ -1,25 +1,25 @@
-# The line below damaged/ (DEVELOPING.md) at link level: what damaged/ and
-# the low-level files (cmake/PdfLowLevel.cmake) call, compiled on their own,
-# and what the rest of src/platform/pdf defines. Fails, naming each symbol,
+# The layers of src/platform/pdf (DEVELOPING.md) at link level: what
+# base/ and damaged/ call, each compiled on its own, and what the rest of
+# src/platform/pdf, the document layer, defines. Fails, naming each symbol,
 # when
-#  - an object of damaged/ uses a symbol that only the files above the line
-#    define,
-#  - a low-level object uses one that only damaged/ or the files above it
+#  - an object of damaged/ uses a symbol that only the document layer
+#    defines,
+#  - an object of base/ uses one that only damaged/ or the document layer
 #    define.
 # This sees what no include shows: a function declared by hand.
 #
-#   cmake -DNM=nm -DDAMAGED="a.o|b.o" -DLOW="c.o|d.o" -DLIBRARY=libdavu_platform_pdf.a
+#   cmake -DNM=nm -DDAMAGED="a.o|b.o" -DBASE="c.o|d.o" -DLIBRARY=libdavu_platform_pdf.a
 #         -P cmake/PdfDamagedLink.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(input NM DAMAGED LOW LIBRARY)
+foreach(input NM DAMAGED BASE LIBRARY)
   if(NOT ${input})
     message(FATAL_ERROR "Give -D${input}=...")
   endif()
 endforeach()
 string(REPLACE "|" ";" DAMAGED "${DAMAGED}")
-string(REPLACE "|" ";" LOW "${LOW}")
+string(REPLACE "|" ";" BASE "${BASE}")
 
 # symbols(<out> <defined|undefined> <files...>): the mangled names nm lists.
 function(symbols out which)
@@ -51,12 +51,12 @@ endfunction()
 
 symbols(damaged_defined defined ${DAMAGED})
 symbols(damaged_used undefined ${DAMAGED})
-symbols(low_defined defined ${LOW})
-symbols(low_used undefined ${LOW})
+symbols(base_defined defined ${BASE})
+symbols(base_used undefined ${BASE})
 symbols(library_defined defined "${LIBRARY}")
 
-# The library holds the files below the line too: a symbol they use and do
-# not define themselves, where the library defines it, is defined above.
+# The library holds base/ and damaged/ too: a symbol they use and do not
+# define themselves, where the library defines it, is defined above.
 # Looked up in one string: lists of thousands are slow to search in CMake.
 list(JOIN library_defined "\n" library_text)
 set(library_text "\n${library_text}\n")
@@ -64,21 +64,21 @@ list(JOIN damaged_defined "\n" damaged_text)
 set(damaged_text "\n${damaged_text}\n")
 
 set(faults "")
-list(REMOVE_ITEM damaged_used ${damaged_defined} ${low_defined})
+list(REMOVE_ITEM damaged_used ${damaged_defined} ${base_defined})
 foreach(name IN LISTS damaged_used)
   string(FIND "${library_text}" "\n${name}\n" at)
   if(at GREATER -1)
-    list(APPEND faults "damaged/ uses ${name}, defined above the line")
+    list(APPEND faults "damaged/ uses ${name}, defined in the document layer")
   endif()
 endforeach()
-list(REMOVE_ITEM low_used ${low_defined})
-foreach(name IN LISTS low_used)
+list(REMOVE_ITEM base_used ${base_defined})
+foreach(name IN LISTS base_used)
   string(FIND "${damaged_text}" "\n${name}\n" damaged_at)
   string(FIND "${library_text}" "\n${name}\n" library_at)
   if(damaged_at GREATER -1)
-    list(APPEND faults "a low-level file uses ${name}, defined in damaged/")
+    list(APPEND faults "base/ uses ${name}, defined in damaged/")
   elseif(library_at GREATER -1)
-    list(APPEND faults "a low-level file uses ${name}, defined above the line")
+    list(APPEND faults "base/ uses ${name}, defined in the document layer")
   endif()
 endforeach()
 
@@ -95,9 +95,9 @@ if(faults)
     endif()
     string(APPEND shown "\n  ${fault}")
   endforeach()
-  message(FATAL_ERROR "Calls across the line below damaged/ (cmake/PdfDamagedLink.cmake):${shown}")
+  message(FATAL_ERROR "Calls across the layers of src/platform/pdf (cmake/PdfDamagedLink.cmake):${shown}")
 endif()
 list(LENGTH damaged_used damaged_count)
-list(LENGTH low_used low_count)
-message(STATUS "damaged/ uses ${damaged_count} symbols from elsewhere and the low-level files ${low_count}: "
-               "none defined above the line")
+list(LENGTH base_used base_count)
+message(STATUS "damaged/ uses ${damaged_count} symbols from elsewhere and base/ ${base_count}: "
+               "none defined in a layer above")

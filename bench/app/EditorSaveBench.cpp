@@ -23,7 +23,7 @@
 #include "model/AnnotationStore.h"
 #include "model/InkAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
-#include "platform/pdf/PdfWriteTally.h"
+#include "platform/pdf/base/PdfWriteTally.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

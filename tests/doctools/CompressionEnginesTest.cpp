@@ -3,7 +3,7 @@
 #include "doctools/CompressionEngines.h"
 #include "doctools/OutputNaming.h"
 #include "pdfedit/PDFCompressor.h"
-#include "platform/pdf/PdfWriteTally.h"
+#include "platform/pdf/base/PdfWriteTally.h"
 #include "support/ClearMetadataFixtures.h"
 #include "support/DamagedPdf.h"
 #include "support/FailingWrites.h"

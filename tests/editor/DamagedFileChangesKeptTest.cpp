@@ -9,7 +9,7 @@
 #include "model/InkAnnotation.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
-#include "platform/pdf/PdfUpdateFaults.h"
+#include "platform/pdf/base/PdfUpdateFaults.h"
 #include "strings/Strings.h"
 
 #include "editor/KeptChangesFiles.h"

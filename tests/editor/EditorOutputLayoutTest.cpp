@@ -19,7 +19,7 @@
 #include "pages/PageManagerModel.h"
 #include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfPage.h"
-#include "platform/pdf/PdfWriteTally.h"
+#include "platform/pdf/base/PdfWriteTally.h"
 
 #include "support/ClearMetadataFixtures.h"
 #include "support/ExternalTools.h"

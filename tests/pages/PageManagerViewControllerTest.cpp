@@ -4,7 +4,7 @@
 #include "pages/PageManagerViewController.h"
 #include "PagesTestSupport.h"
 #include "platform/core/Paths.h"
-#include "platform/pdf/PdfWriteTally.h"
+#include "platform/pdf/base/PdfWriteTally.h"
 #include "strings/Strings.h"
 #include "support/DamagedPdf.h"
 #include "support/FailingWrites.h"

@@ -12,7 +12,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfObject.h"
-#include "platform/pdf/PdfUpdateFaults.h"
+#include "platform/pdf/base/PdfUpdateFaults.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
 #include "support/PdfjsReader.h"

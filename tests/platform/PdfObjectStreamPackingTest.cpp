@@ -19,7 +19,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfOutputProtection.h"
 #include "platform/pdf/PdfPage.h"
-#include "platform/pdf/PdfWriteTally.h"
+#include "platform/pdf/base/PdfWriteTally.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/RawObjectsPdf.h"
 

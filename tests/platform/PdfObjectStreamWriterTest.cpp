@@ -9,7 +9,7 @@
 
 #include "platform/PdfTestTools.h"
 #include "platform/core/Dispatch.h"
-#include "platform/pdf/PdfObjectStreamWriter.h"
+#include "platform/pdf/base/PdfObjectStreamWriter.h"
 #include "platform/pdf/PdfPage.h"
 
 using namespace davu;

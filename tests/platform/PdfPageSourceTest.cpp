@@ -14,7 +14,7 @@
 
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfDocument.h"
-#include "platform/pdf/PdfWriteTally.h"
+#include "platform/pdf/base/PdfWriteTally.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPageSource.h"
 #include "support/DestinationsPdf.h"

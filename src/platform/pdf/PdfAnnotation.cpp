@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectValue.h"
 #include "PdfPage.h"
 

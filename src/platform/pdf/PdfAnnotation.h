@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "PdfDestination.h"
-#include "PdfError.h"
+#include "base/PdfError.h"
 
 class QPainter;
 

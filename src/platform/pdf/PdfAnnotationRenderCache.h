@@ -1,6 +1,6 @@
 #pragma once
 // Internal to src/platform/pdf: the page a PdfAnnotationRenderScope keeps.
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 #include <unordered_map>
 

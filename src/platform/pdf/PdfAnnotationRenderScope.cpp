@@ -2,7 +2,7 @@
 
 #include "PdfAnnotationRenderCache.h"
 #include "PdfDocument.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 
 namespace davu {
 

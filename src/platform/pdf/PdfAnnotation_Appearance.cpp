@@ -9,9 +9,9 @@
 #include <unordered_map>
 
 #include "PdfAnnotation.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPage.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 #include "platform/core/Allocator.h"
 
 namespace davu {

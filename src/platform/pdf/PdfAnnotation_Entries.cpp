@@ -3,7 +3,7 @@
 // references instead of being flattened into values.
 #include "PdfAnnotation.h"
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectValue.h"
 
 namespace davu {

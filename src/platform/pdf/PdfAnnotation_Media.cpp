@@ -3,7 +3,7 @@
 // like any other object (encrypted with it, in whatever form it writes).
 #include "PdfAnnotation.h"
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectValue.h"
 
 namespace davu {

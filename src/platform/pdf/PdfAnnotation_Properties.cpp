@@ -2,7 +2,7 @@
 
 
 #include "PdfDocument.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectValue.h"
 #include "PdfPage.h"
 

@@ -2,7 +2,7 @@
 
 #include "PdfAnnotation.h"
 #include "PdfAnnotationRenderCache.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPage.h"
 
 namespace davu {

@@ -5,10 +5,10 @@
 #include "PdfAssemblyCatalog.h"
 #include "PdfCatalogIndex.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfFormFields.h"
 #include "PdfObjectCopier.h"
-#include "PdfObjectStreamPacking.h"
+#include "base/PdfObjectStreamPacking.h"
 #include "PdfPageCopying.h"
 #include "PdfRepairReading.h"
 

@@ -5,7 +5,7 @@
 // copied pages and the catalog lead to once the pages are in (see
 // PdfAssembly.h).
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "PdfCarriedNames.h"
 
 namespace davu::detail {

@@ -1,8 +1,8 @@
 #include "PdfAssembly.h"
 
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
-#include "PdfFileSource.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfFileSource.h"
 #include "PdfObjectCopier.h"
 #include "PdfPageCopying.h"
 

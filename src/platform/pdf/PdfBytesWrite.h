@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "PdfError.h"
+#include "base/PdfError.h"
 
 namespace davu {
 

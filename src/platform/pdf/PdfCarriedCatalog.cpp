@@ -1,6 +1,6 @@
 #include "PdfCarriedCatalog.h"
 
-#include "PdfTreeWalk.h"
+#include "base/PdfTreeWalk.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 
 #include <unordered_set>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "PdfCarriedNames.h"
 
 namespace davu::detail {

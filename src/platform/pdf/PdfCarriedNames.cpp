@@ -7,7 +7,7 @@
 
 #include "PdfObjectCopier.h"
 #include "PdfObjectValue.h"
-#include "PdfTreeWalk.h"
+#include "base/PdfTreeWalk.h"
 
 namespace davu::detail {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu::detail {
 

@@ -17,7 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu::detail {
 

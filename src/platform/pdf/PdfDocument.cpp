@@ -2,16 +2,16 @@
 
 #include <QFile>
 
-#include "PdfClearStreams.h"
+#include "base/PdfClearStreams.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPageScan.h"
 #include "PdfProtectionCopy.h"
-#include "PdfFileSource.h"
+#include "base/PdfFileSource.h"
 #include "damaged/PdfDamagedFile.h"
-#include "PdfObjectStreamPacking.h"
+#include "base/PdfObjectStreamPacking.h"
 #include "PdfPage.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu {
 

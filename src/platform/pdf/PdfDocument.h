@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "PdfAnnotation.h"
-#include "PdfError.h"
+#include "base/PdfError.h"
 #include "PdfObject.h"
 #include "PdfOutlineItem.h"
 

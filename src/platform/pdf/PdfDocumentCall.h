@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "PdfDocumentState.h"
-#include "PdfError.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfError.h"
 
 namespace davu::detail {
 

@@ -2,7 +2,7 @@
 
 #include "PdfObjectCopier.h"
 #include "PdfObjectState.h"
-#include "PdfTreeWalk.h"
+#include "base/PdfTreeWalk.h"
 
 #include <cstring>
 #include <vector>

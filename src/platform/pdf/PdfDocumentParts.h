@@ -5,7 +5,7 @@
 #include <QList>
 #include <QTransform>
 
-#include "PdfError.h"
+#include "base/PdfError.h"
 #include "PdfPage.h"
 
 namespace davu {

@@ -1,9 +1,9 @@
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPage.h"
 #include "PdfPageScan.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu {
 

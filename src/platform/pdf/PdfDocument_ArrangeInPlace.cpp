@@ -9,16 +9,16 @@
 #include <set>
 #include <vector>
 
-#include "PdfAppendedUpdate.h"
+#include "base/PdfAppendedUpdate.h"
 #include "PdfAssembly.h"
 #include "PdfCarriedCatalog.h"
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
-#include "PdfFileSource.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfFileSource.h"
 #include "PdfObjectState.h"
-#include "PdfPageTreeEdits.h"
-#include "PdfWriteMending.h"
+#include "base/PdfPageTreeEdits.h"
+#include "base/PdfRepairFlagHeld.h"
 #include "damaged/PdfDamagedFile.h"
 
 namespace davu {
@@ -160,7 +160,7 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         const detail::PdfDocumentCall call(made.d);
         if (!call)
             return call.failure<PdfInPlaceArrangement>();
-        const detail::RepairsHeldOff unrepaired(made.d->doc);
+        const detail::RepairFlagHeld unrepaired(made.d->doc);
         detail::PageTreeEdit edit(*made.d);
         reading.readOtherwise = made.d->enteredBeyondRepair;
         if (PdfStatus arranged = detail::arrangeTreeInPlace(ctx, made.d->doc, shown, items, reading, expected);

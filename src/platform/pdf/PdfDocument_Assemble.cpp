@@ -3,9 +3,9 @@
 #include "PdfAssembly.h"
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPageScan.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 #include "damaged/PdfDamagedFile.h"
 
 namespace davu {

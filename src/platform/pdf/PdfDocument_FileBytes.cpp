@@ -4,8 +4,8 @@
 // where it was; a file rewritten in place does not.
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
-#include "PdfFileSource.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfFileSource.h"
 
 namespace davu {
 

@@ -1,7 +1,7 @@
 // The document's form kept in step with the widgets its pages list.
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfFormFields.h"
 
 namespace davu {

@@ -3,7 +3,7 @@
 // and the outline (PdfOutlineTree.h).
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfInfoDictionary.h"
 #include "PdfOutlineTree.h"
 

@@ -4,7 +4,7 @@
 #include "PdfCarriedCatalog.h"
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 
 namespace davu {
 

@@ -8,7 +8,7 @@
 #include "PdfAssembly.h"
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
 

@@ -4,12 +4,12 @@
 
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfListedSubtypes.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
 #include "PdfPageInsertion.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu {
 namespace {

@@ -2,7 +2,7 @@
 #include "PdfDocument.h"
 
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfProtectionCopy.h"
 
 namespace davu {

@@ -3,7 +3,7 @@
 // encrypted with its own keys when it is written.
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 
 namespace davu {
 namespace {

@@ -3,10 +3,10 @@
 // (PdfEmbeddedFiles.h).
 #include "PdfEmbeddedFiles.h"
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectState.h"
 #include "PdfObjectValue.h"
-#include "PdfTreeWalk.h"
+#include "base/PdfTreeWalk.h"
 
 #include <algorithm>
 #include <utility>

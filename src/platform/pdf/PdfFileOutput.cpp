@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PdfFileSource.h"
-#include "PdfWriteTally.h"
+#include "base/PdfFileSource.h"
+#include "base/PdfWriteTally.h"
 #include "platform/core/WriteFaults.h"
 
 namespace davu {

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "platform/core/HashStream.h"
 
 namespace davu {

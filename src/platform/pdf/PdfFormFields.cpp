@@ -3,9 +3,9 @@
 #include <unordered_set>
 
 #include "PdfCarriedCatalog.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectCopier.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu::detail {
 

@@ -6,7 +6,7 @@
 
 #include <QVariantMap>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu {
 

@@ -1,6 +1,6 @@
-#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/base/PdfDocumentState.h"
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 #include "platform/pdf/PdfAnnotationRenderCache.h"
 
 namespace davu::detail {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "PdfWriteTally.h"
+#include "base/PdfWriteTally.h"
 
 namespace davu {
 

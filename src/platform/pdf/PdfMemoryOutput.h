@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "PdfError.h"
+#include "base/PdfError.h"
 
 namespace davu {
 

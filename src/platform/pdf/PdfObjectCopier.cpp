@@ -1,6 +1,6 @@
 #include "PdfObjectCopier.h"
 
-#include "PdfStreamBytes.h"
+#include "base/PdfStreamBytes.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include "PdfAnnotation.h"
 #include "PdfDocument.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObject.h"
 #include "PdfPage.h"
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "PdfDestination.h"
 
 namespace davu::detail {

@@ -2,9 +2,9 @@
 
 #include <QSet>
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectValue.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu::detail {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "PdfOutlineItem.h"
 
 namespace davu::detail {

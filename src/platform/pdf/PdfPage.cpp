@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "PdfDocument.h"
-#include "PdfDocumentState.h"
-#include "PdfTreePages.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfTreePages.h"
 
 namespace davu {
 namespace {

@@ -10,7 +10,7 @@
 
 class QPainter;
 
-#include "PdfError.h"
+#include "base/PdfError.h"
 
 typedef struct pdf_obj pdf_obj;
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu::detail {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu::detail {
 

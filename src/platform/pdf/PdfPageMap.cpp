@@ -13,9 +13,9 @@
 // their walks add up to about one read of every page, and only then is the
 // map built: a document read a page or two at a time never builds it, a
 // pass over every page builds it early and stays linear.
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPageScan.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 #include <algorithm>
 

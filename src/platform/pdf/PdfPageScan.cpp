@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 
 namespace davu::detail {
 

@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "PdfCatalogIndex.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu {
 

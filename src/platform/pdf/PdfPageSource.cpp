@@ -1,6 +1,6 @@
 #include "PdfPageSource.h"
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPageScan.h"
 
 namespace davu {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "PdfDocument.h"
-#include "PdfError.h"
+#include "base/PdfError.h"
 
 namespace davu {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 
 namespace davu {
 

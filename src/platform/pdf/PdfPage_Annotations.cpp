@@ -1,6 +1,6 @@
 #include "PdfAnnotation.h"
 #include "PdfAnnotationRenderCache.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPage.h"
 
 #include <algorithm>

@@ -5,12 +5,12 @@
 
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
-#include "PdfObjectStreamPacking.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfObjectStreamPacking.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
 #include "PdfShownAnnotations.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPage.h"
 
 namespace davu {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfLink.h"
 #include "PdfObjectValue.h"
-#include "PdfTreePages.h"
+#include "base/PdfTreePages.h"
 
 namespace davu {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "platform/core/LargePageBlock.h"
 
 namespace davu {

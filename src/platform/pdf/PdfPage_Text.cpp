@@ -1,4 +1,4 @@
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfPage.h"
 #include "PdfSelection.h"
 

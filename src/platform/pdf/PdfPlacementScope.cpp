@@ -1,7 +1,7 @@
 #include "PdfPlacementScope.h"
 
 #include "PdfDocument.h"
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 #include "PdfObjectState.h"
 
 namespace davu {

@@ -6,7 +6,7 @@
 // all for a file that only restricts), so it takes the other file's
 // encryption dictionary, identifier and key as they are.
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu::detail {
 

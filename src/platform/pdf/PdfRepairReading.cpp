@@ -5,8 +5,8 @@
 
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
-#include "PdfFileSource.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfFileSource.h"
 #include "PdfObjectState.h"
 #include "damaged/PdfDamagedFile.h"
 

@@ -1,6 +1,6 @@
 #include "PdfSelection.h"
 
-#include "PdfDocumentState.h"
+#include "base/PdfDocumentState.h"
 
 namespace davu {
 

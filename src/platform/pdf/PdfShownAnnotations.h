@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QTransform>
 
-#include "PdfError.h"
+#include "base/PdfError.h"
 
 namespace davu {
 

@@ -3,15 +3,15 @@
 
 #include <optional>
 
-#include "PdfAppendedUpdate.h"
-#include "PdfClearStreams.h"
-#include "PdfDocumentState.h"
-#include "PdfEncryptedStreams.h"
-#include "PdfFileSource.h"
+#include "base/PdfAppendedUpdate.h"
+#include "base/PdfClearStreams.h"
+#include "base/PdfDocumentState.h"
+#include "base/PdfEncryptedStreams.h"
+#include "base/PdfFileSource.h"
 #include "PdfObjectState.h"
 #include "PdfRepairReading.h"
-#include "PdfTreeWalk.h"
-#include "PdfWriteMending.h"
+#include "base/PdfTreeWalk.h"
+#include "base/PdfRepairFlagHeld.h"
 #include "damaged/PdfDamagedFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -71,7 +71,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         // The copy is read through its own table, as qpdf reads a file:
         // MuPDF rebuilding it on the way would read another file than the
         // one mended.
-        const detail::RepairsHeldOff unrepaired(doc);
+        const detail::RepairFlagHeld unrepaired(doc);
         const int written = mendCopy(ctx, doc, expected.counted(), form.packed, mending, caught);
         if (!caught.failed() && !expected.heldBy(written))
             caught = caughtMessage(
@@ -138,7 +138,7 @@ PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& cau
 PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd, const std::function<bool()>* stop)
 {
     // Whatever it meets, the write does not rebuild the open document.
-    const detail::RepairsHeldOff unrepaired(state.doc);
+    const detail::RepairFlagHeld unrepaired(state.doc);
     pdf_write_options plain = pdf_default_write_options;
     WriteTarget snapshot;
     snapshot.fd = fd;

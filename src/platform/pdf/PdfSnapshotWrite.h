@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "PdfWriteTarget.h"
 
 namespace davu {

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "PdfClearStreams.h"
-#include "PdfEncryptedStreams.h"
+#include "base/PdfClearStreams.h"
+#include "base/PdfEncryptedStreams.h"
 #include "PdfFileOutput.h"
-#include "PdfObjectStreamPacking.h"
-#include "PdfTreeWalk.h"
-#include "PdfWriteMending.h"
+#include "base/PdfObjectStreamPacking.h"
+#include "base/PdfTreeWalk.h"
+#include "base/PdfRepairFlagHeld.h"
+#include "base/PdfWriteMending.h"
 
 namespace davu::detail {
 
@@ -104,7 +105,7 @@ bool writableAsItStands(fz_context* ctx, pdf_document* doc, StandingNumbers numb
     bool holds = false;
     int leaves = -1;
     int counted = -2;
-    const RepairsHeldOff unrepaired(doc);
+    const RepairFlagHeld unrepaired(doc);
     const mu::Caught caught = mu::guarded(ctx, [&] {
         holds = everyReferenceHolds(ctx, doc, seen, pending, numbering, damaged);
         // The tree is looked at also where the numbers alone stop the
@@ -154,7 +155,7 @@ std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, co
     });
     mu::Caught caught;
     {
-        const RepairsHeldOff unrepaired(doc);
+        const RepairFlagHeld unrepaired(doc);
         if (packed) {
             caught = writePacked(ctx, doc, *packed, out, false);
         } else {

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 
 namespace davu::detail {
 

@@ -9,11 +9,11 @@
 
 #include <functional>
 
-#include "MuContext.h"
+#include "base/MuContext.h"
 #include "PdfDocument.h"
-#include "PdfError.h"
+#include "base/PdfError.h"
 #include "PdfFileOutput.h"
-#include "PdfObjectStreamPacking.h"
+#include "base/PdfObjectStreamPacking.h"
 
 namespace davu {
 

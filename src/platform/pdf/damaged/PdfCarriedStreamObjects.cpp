@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/core/Deflate.h"
-#include "platform/pdf/PdfStreamBytes.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfStreamBytes.h"
+#include "platform/pdf/base/PdfRepairFlagHeld.h"
 
 namespace davu::detail {
 
@@ -132,7 +132,7 @@ PdfCarriedStreamObjects::PdfCarriedStreamObjects(fz_context* ctx, pdf_document* 
         return;
     // Reading the streams must not make MuPDF rebuild the table the update
     // is about to be written from.
-    const RepairsHeldOff unrepaired(doc);
+    const RepairFlagHeld unrepaired(doc);
     std::set<int> streams;
     mu::guarded(ctx, [&] {
         const int count = std::min(fileLength, pdf_xref_len(ctx, doc));

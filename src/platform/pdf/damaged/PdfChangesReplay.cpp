@@ -1,6 +1,6 @@
 #include "PdfChangesReplay.h"
 
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfRepairFlagHeld.h"
 
 namespace davu::detail {
 
@@ -115,8 +115,8 @@ mu::Caught replayChanges(fz_context* ctx, pdf_document* from, pdf_document* to)
 {
     if (from->num_incremental_sections == 0)
         return {};
-    const RepairsHeldOff heldFrom(from);
-    const RepairsHeldOff heldTo(to);
+    const RepairFlagHeld heldFrom(from);
+    const RepairFlagHeld heldTo(to);
     return mu::guarded(ctx, [&] {
         const int count = pdf_xref_len(ctx, from);
         // Numbers `from` made stay free in `to` until set, so that what

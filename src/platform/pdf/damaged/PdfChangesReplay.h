@@ -5,7 +5,7 @@
 // holds what it holds and a change made there is written as one update of
 // that file with the rest.
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu::detail {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PdfDamageMending.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfWriteMending.h"
 #include "platform/core/Log.h"
 
 namespace davu::detail {

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "PdfPageTreeRepair.h"
-#include "platform/pdf/PdfTreePages.h"
-#include "platform/pdf/PdfTreeWalk.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfTreePages.h"
+#include "platform/pdf/base/PdfTreeWalk.h"
+#include "platform/pdf/base/PdfWriteMending.h"
 
 namespace davu::detail {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PdfDamagedFile.h"
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu::detail {
 

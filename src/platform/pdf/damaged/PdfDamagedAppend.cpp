@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "PdfCarriedStreamObjects.h"
-#include "PdfFileSections.h"
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
+#include "PdfSectionChain.h"
 #include "PdfSourceBytes.h"
 #include "PdfTrueLengthStreams.h"
-#include "platform/pdf/PdfAppendedUpdate.h"
-#include "platform/pdf/PdfClearStreams.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "PdfWholeSection.h"
+#include "platform/pdf/base/PdfAppendedUpdate.h"
+#include "platform/pdf/base/PdfClearStreams.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfRepairFlagHeld.h"
 
 namespace davu::detail {
 
@@ -30,7 +31,7 @@ void readChangedStreams(fz_context* ctx, pdf_document* doc)
     // Without a section of changes, the table MuPDF asks holds every object.
     if (doc->num_incremental_sections == 0)
         return;
-    const detail::RepairsHeldOff unrepaired(doc);
+    const detail::RepairFlagHeld unrepaired(doc);
     const int count = pdf_xref_len(ctx, doc);
     for (int num = 1; num < count; ++num) {
         if (!pdf_xref_is_incremental(ctx, doc, num))
@@ -144,17 +145,15 @@ public:
     UpdateWriteFields(pdf_document* doc, fz_output* update, int xrefStreams)
         : m_doc(doc),
           m_update(update),
-          m_repaired(doc->repair_attempted),
+          m_unrepaired(doc, RepairFlagHeld::unrepaired),
           m_xrefStreams(doc->has_xref_streams),
           m_truncate(update->truncate)
     {
         doc->has_xref_streams = xrefStreams;
-        doc->repair_attempted = 0;
     }
     ~UpdateWriteFields()
     {
         restoreTruncate();
-        m_doc->repair_attempted = m_repaired;
         m_doc->has_xref_streams = m_xrefStreams;
     }
     UpdateWriteFields(const UpdateWriteFields&) = delete;
@@ -167,7 +166,7 @@ public:
 private:
     pdf_document* m_doc;
     fz_output* m_update;
-    int m_repaired;
+    const RepairFlagHeld m_unrepaired;
     int m_xrefStreams;
     fz_truncate_fn* m_truncate;
 };
@@ -295,9 +294,7 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
             return caught;
     }
     // Offsets count from the file's "%PDF", as its own table's do.
-    char head[1024];
-    const qint64 headSize = readSource(ctx, state, 0, head, sizeof head);
-    const int64_t headerAt = PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
+    const int64_t headerAt = fileHeaderOffset(ctx, state);
     const PdfHeaderCountedOutput counted(ctx, out, headerAt);
     fz_output* update = counted.get();
     if (!update)

@@ -13,8 +13,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/pdf/MuContext.h"
-#include "platform/pdf/PdfError.h"
+#include "platform/pdf/base/MuContext.h"
+#include "platform/pdf/base/PdfError.h"
 
 namespace davu {
 
@@ -187,7 +187,7 @@ struct PdfTreeReading {
 
 // A page tree rearranged where it stands (PdfDocument::arrangedInPlace):
 // which leaves stay, which go, where moved and new pages go in, and the
-// change made node by node (platform/pdf/PdfPageTreeEdits.h).
+// change made node by node (platform/pdf/base/PdfPageTreeEdits.h).
 //
 // Changes the page tree of `doc` to hold `order`. `shown` holds per page
 // the document showed (a reading of the same file and tree) the object it

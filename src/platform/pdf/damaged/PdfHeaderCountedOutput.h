@@ -7,7 +7,7 @@
 // offsets counted from the file's first byte would send them to the wrong
 // bytes, and they would rebuild the table or lose the update.
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu::detail {
 

@@ -2,16 +2,19 @@
 
 // Internal to src/platform/pdf/damaged: the object headers ("12 0 obj") a
 // file's bytes hold, found as readers that rebuild a damaged file's table
-// find them by scanning. The one scanner of headers the damaged-file code
-// has: Repair's lenient reading and the completion of MuPDF's repaired
-// table read the same headers.
+// find them by scanning, and the places its cross-reference sections may
+// stand; and the header of one object at a place a section names. The one
+// scan of a file's bytes and the one reader of headers the damaged-file
+// code has: Repair's lenient reading, the completion of MuPDF's repaired
+// table and the sections of a damaged file read the same headers.
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 
@@ -46,6 +49,17 @@ struct PdfHeaderScan {
 // Numbers no file of this size could hold (a flipped bit can make any
 // number of one) are passed over.
 PdfHeaderScan scanObjectHeaders(fz_context* ctx, const PdfDocumentState& state);
+
+// Where the file's cross-reference sections may stand, in the file's
+// order: every "xref" keyword that starts a token, and the header of every
+// object whose dictionary names /XRef.
+std::vector<int64_t> scanSectionPlaces(fz_context* ctx, const PdfDocumentState& state);
+
+// Where the header of object `num` stands at `at` of the bytes, white space
+// and comments before it passed over as readers pass over them: the offset
+// of its number's first digit, and its generation in `gen`; -1 where no
+// header of that object stands there.
+int64_t objectHeaderAt(fz_context* ctx, const PdfDocumentState& state, int64_t at, int num, int* gen);
 
 } // namespace detail
 } // namespace davu

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/pdf/PdfPageTreeEdits.h"
+#include "platform/pdf/base/PdfPageTreeEdits.h"
 
 namespace davu::detail {
 

@@ -5,7 +5,7 @@
 
 #include "PdfChangesReplay.h"
 #include "PdfLostTreeNodes.h"
-#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/base/PdfDocumentState.h"
 
 namespace davu::detail {
 

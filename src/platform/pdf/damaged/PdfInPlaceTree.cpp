@@ -6,10 +6,10 @@
 #include <set>
 
 #include "PdfInPlaceOrder.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfPageTreeEdits.h"
-#include "platform/pdf/PdfTreePages.h"
-#include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfPageTreeEdits.h"
+#include "platform/pdf/base/PdfTreePages.h"
+#include "platform/pdf/base/PdfTreeWalk.h"
 
 namespace davu::detail {
 

@@ -9,9 +9,9 @@
 #include "PdfObjectSalvage.h"
 #include "PdfPerDocument.h"
 #include "PdfPageTreeRepair.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfTreePages.h"
-#include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfTreePages.h"
+#include "platform/pdf/base/PdfTreeWalk.h"
 
 namespace davu::detail {
 

@@ -9,7 +9,7 @@
 // damaged: its saves append, so that those nodes are never written again
 // from a lenient reading.
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 

@@ -10,9 +10,9 @@
 #include "PdfByteClasses.h"
 #include "PdfHeaderScan.h"
 #include "PdfSalvagedNodeCheck.h"
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfStreamBytes.h"
-#include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfStreamBytes.h"
+#include "platform/pdf/base/PdfTreeWalk.h"
 #include "platform/core/Deflate.h"
 
 namespace davu::detail {

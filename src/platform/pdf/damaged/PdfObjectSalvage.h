@@ -12,7 +12,7 @@
 
 #include <set>
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/base/PdfDocumentState.h"
 #include "PdfObjectSalvage.h"
-#include "platform/pdf/PdfTreePages.h"
-#include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/base/PdfTreePages.h"
+#include "platform/pdf/base/PdfTreeWalk.h"
 #include "PdfDamageMending.h"
 
 namespace davu::detail {

@@ -8,7 +8,7 @@
 
 #include <QList>
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 

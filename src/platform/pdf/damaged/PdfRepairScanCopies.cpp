@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfObjectStreamPacking.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfObjectStreamPacking.h"
 
 namespace davu::detail {
 

@@ -15,7 +15,7 @@
 // reader reads last. No table names it: readers that follow the tables
 // read the objects standing alone, as they did.
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 

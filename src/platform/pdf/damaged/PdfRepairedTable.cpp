@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "PdfFileSections.h"
+#include "PdfSectionChain.h"
 #include "PdfHeaderScan.h"
-#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/base/PdfDocumentState.h"
 
 namespace davu::detail {
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/base/PdfTreeWalk.h"
 
 namespace davu::detail {
 

@@ -9,7 +9,7 @@
 
 #include <unordered_map>
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu::detail {
 

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pdf/PdfDocumentState.h"
-#include "platform/pdf/PdfFileSource.h"
+#include "PdfHeaderCountedOutput.h"
+#include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfFileSource.h"
 
 namespace davu::detail {
 
@@ -27,6 +28,22 @@ qint64 sourceSize(fz_context* ctx, const PdfDocumentState& state)
         return state.file->size();
     unsigned char* data = nullptr;
     return qint64(fz_buffer_storage(ctx, state.source, &data));
+}
+
+int64_t fileHeaderOffset(fz_context* ctx, const PdfDocumentState& state)
+{
+    char head[1024];
+    const qint64 headSize = readSource(ctx, state, 0, head, sizeof head);
+    return PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
+}
+
+fz_stream* openSourceStream(fz_context* ctx, const PdfDocumentState& state)
+{
+    fz_stream* file = nullptr;
+    mu::guarded(ctx, [&] {
+        file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
+    });
+    return file;
 }
 
 void forEachSourceChunk(fz_context* ctx, const PdfDocumentState& state, SourceOrder order, qint64 chunkSize,

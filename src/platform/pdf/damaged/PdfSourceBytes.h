@@ -8,9 +8,10 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <functional>
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu {
 
@@ -23,6 +24,11 @@ namespace detail {
 qint64 readSource(fz_context* ctx, const PdfDocumentState& state, qint64 offset, char* into, qint64 size);
 // How many bytes there are.
 qint64 sourceSize(fz_context* ctx, const PdfDocumentState& state);
+// Where the file's "%PDF" stands, which its offsets count from.
+int64_t fileHeaderOffset(fz_context* ctx, const PdfDocumentState& state);
+// A stream of the bytes for MuPDF's reader, to drop when done; null where
+// it cannot be opened.
+fz_stream* openSourceStream(fz_context* ctx, const PdfDocumentState& state);
 
 // The bytes in chunks of `chunkSize`, each followed by the next `overlap`
 // bytes (so a word across two chunks is seen whole in the first), handed to

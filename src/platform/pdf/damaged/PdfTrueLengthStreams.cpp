@@ -8,7 +8,7 @@
 
 #include "PdfByteClasses.h"
 #include "PdfCarriedStreamObjects.h"
-#include "platform/pdf/PdfWriteMending.h"
+#include "platform/pdf/base/PdfRepairFlagHeld.h"
 
 namespace davu::detail {
 
@@ -160,7 +160,7 @@ PdfTrueLengthStreams::PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, i
         return;
     // Reading the file's dictionaries again must not make MuPDF rebuild the
     // table the update is about to be written from.
-    const RepairsHeldOff unrepaired(doc);
+    const RepairFlagHeld unrepaired(doc);
     // The streams the document has read: MuPDF's repair reads each one it
     // measures, and so does drawing a page.
     struct Read {

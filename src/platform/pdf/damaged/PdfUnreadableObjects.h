@@ -7,7 +7,7 @@
 // stream again up to the damage, and a page's links, a name tree lookup or
 // a walk of the page tree touch the same few objects thousands of times.
 
-#include "platform/pdf/MuContext.h"
+#include "platform/pdf/base/MuContext.h"
 
 namespace davu::detail {
 

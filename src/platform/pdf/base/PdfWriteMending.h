@@ -12,26 +12,11 @@
 
 namespace davu::detail {
 
-// Whether the catalog holds a page tree with a /Kids array to write.
 // The length of the document's table, 0 where it cannot be read.
 int objectCount(fz_context* ctx, pdf_document* doc);
 
+// Whether the catalog holds a page tree with a /Kids array to write.
 bool hasPageTree(fz_context* ctx, pdf_document* doc);
-
-// While it lives, MuPDF does not repair `doc` when an object fails to load:
-// a repair rebuilds the document from what it finds in the file, which can
-// change the pages the user sees. A write only reads the open document.
-class RepairsHeldOff {
-public:
-    explicit RepairsHeldOff(pdf_document* doc);
-    ~RepairsHeldOff();
-    RepairsHeldOff(const RepairsHeldOff&) = delete;
-    RepairsHeldOff& operator=(const RepairsHeldOff&) = delete;
-
-private:
-    pdf_document* m_doc;
-    int m_was;
-};
 
 // Whether the writer can take a stream as it stands: its /Length leads to a
 // number no less than 0, and its /DecodeParms fits its /Filter.

@@ -32,16 +32,6 @@ bool hasPageTree(fz_context* ctx, pdf_document* doc)
     return has;
 }
 
-RepairsHeldOff::RepairsHeldOff(pdf_document* doc) : m_doc(doc), m_was(doc->repair_attempted)
-{
-    doc->repair_attempted = 1;
-}
-
-RepairsHeldOff::~RepairsHeldOff()
-{
-    m_doc->repair_attempted = m_was;
-}
-
 bool streamIsSettled(fz_context* ctx, pdf_obj* dict)
 {
     return isSoundStreamLength(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Length))) && filterParametersFit(ctx, dict);

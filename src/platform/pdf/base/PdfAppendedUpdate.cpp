@@ -8,7 +8,7 @@
 #include "PdfDocumentState.h"
 #include "PdfEncryptedStreams.h"
 #include "PdfFileSource.h"
-#include "PdfWriteMending.h"
+#include "PdfRepairFlagHeld.h"
 
 namespace davu::detail {
 
@@ -27,7 +27,7 @@ mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output*
         // Whatever it meets, the write does not rebuild the open document
         // (MuPDF refuses to append to a repaired one, so only while the
         // streams are looked at).
-        const detail::RepairsHeldOff unrepaired(state.doc);
+        const detail::RepairFlagHeld unrepaired(state.doc);
         detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
     }
     state.doc->startxref = previous;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "PdfWriteMending.h"
+#include "PdfRepairFlagHeld.h"
 
 namespace davu::detail {
 
@@ -380,7 +380,7 @@ void holdClearStreams(fz_context* ctx, pdf_document* doc)
         return;
     // Looking may load every object: what it loads goes again after it,
     // and what cannot be read stays as MuPDF reads it.
-    const RepairsHeldOff unrepaired(doc);
+    const RepairFlagHeld unrepaired(doc);
     int count = 0;
     mu::guarded(ctx, [&] {
         pdf_mark_xref(ctx, doc);
