@@ -45,8 +45,9 @@ function(kind out rel)
   endif()
 endfunction()
 
+# Every file, whatever its name ends with: any text the compiler is given
+# can include.
 file(GLOB_RECURSE files "${SOURCE_DIR}/*")
-list(FILTER files INCLUDE REGEX "\\.(h|hh|hpp|hxx|c|cc|cpp|cxx|inc|inl|ipp|tpp)$")
 set(faults "")
 set(checked 0)
 foreach(file IN LISTS files)
