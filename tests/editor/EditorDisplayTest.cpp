@@ -13,6 +13,7 @@
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
