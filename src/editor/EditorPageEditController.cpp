@@ -222,6 +222,7 @@ void EditorPageEditController::applyEditedDocument(const PdfDocument& editedDocu
     // no other); saved, it is laid out as the document it was made from.
     document.takeLayoutOf(m_session.pdfDocument);
     m_session.pdfDocument = document;
+    m_session.documentChanges.pageContent = true;
     emit documentReplaced(document);
     m_shownBytes = bytes;
     documentDidChange();

@@ -48,7 +48,10 @@ void EditorPagesController::buildNavigator()
         },
         m_session.imageService, m_session.blendModes);
     // Outline edits are written into the document, so it needs saving.
-    m_navigator->onOutlineChanged = [this] { emit outlineEdited(); };
+    m_navigator->onOutlineChanged = [this] {
+        m_session.documentChanges.outline = true;
+        emit outlineEdited();
+    };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };
     m_panels->setNavigator(m_navigator);
     QObject::connect(m_session.store.get(), &AnnotationStore::changed, m_navigator,
@@ -103,6 +106,7 @@ void EditorPagesController::applyPageManagerResult(const PageManagerResult& resu
     const std::optional<PageDestination> shown = m_pageView->navigator().currentDestination();
     const int shownRotation = shown ? m_session.pdfDocument.page(shown->pageIndex).rotation() : 0;
     m_session.pdfDocument = result.document;
+    m_session.documentChanges.pages = true;
     // What the models were read from, copied with their pages: a save
     // writes other programs' annotations back as they were.
     m_session.originals = result.originals;

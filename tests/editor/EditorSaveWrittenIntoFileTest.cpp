@@ -118,7 +118,7 @@ protected:
             shown << QStringLiteral("changed");
             return changed;
         };
-        prompts.rewrittenFileChoice = [this, rewritten](const QString&) {
+        prompts.rewrittenFileChoice = [this, rewritten](const QString&, const DocumentChanges&) {
             shown << QStringLiteral("rewritten");
             return rewritten;
         };
