@@ -89,6 +89,10 @@ void EditorPagesController::openPageManager()
     sheet->resultProtection = PdfOutputProtection::like(m_session.pdfDocument);
     // The sheet is a child of the editor's view, which owns this controller.
     sheet->onApply = [this](const PageManagerResult& result) { applyPageManagerResult(result); };
+    // Another program may have appended to the file since it was read:
+    // Done and the exports read the document's pages only once its bytes
+    // are proven to stand, as a save proves them.
+    sheet->sourceStands = [this] { return m_session.documentFileStands(); };
     QPointer<QWidget> host(m_host);
     sheet->onOpenPage = [this, host](int index) {
         // After the sheet has gone, on the next turn of the event loop.

@@ -199,6 +199,8 @@ bool PageManagerViewController::applyChanges()
 {
     if (!m_model.didChange() || !onApply)
         return true;
+    if (!sourceReadable(Strings::pageManagerNotArrangedTitle()))
+        return false;
     auto result = m_model.buildResult();
     if (!result.ok()) {
         showNotArranged(result.error());
@@ -225,6 +227,14 @@ void PageManagerViewController::showNotArranged(const PdfError& error)
         showAlert(Strings::pageManagerNotArrangedTitle(), Strings::pageManagerNotArrangedGeneral());
     else
         showFailure();
+}
+
+bool PageManagerViewController::sourceReadable(const QString& title)
+{
+    if (!sourceStands || sourceStands())
+        return true;
+    showAlert(title, Strings::saveErrSourceChanged());
+    return false;
 }
 
 bool PageManagerViewController::refuseUnreadable(const QList<int>& positions)

@@ -83,7 +83,7 @@ void PageManagerViewController::showDone(const QString& message, const QString& 
 
 void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<QString>& chosen)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }
@@ -134,7 +134,7 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
 
 void PageManagerViewController::exportPngs(bool toDocuments, const std::optional<QString>& chosen)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }
@@ -179,7 +179,7 @@ void PageManagerViewController::exportPngs(bool toDocuments, const std::optional
 
 void PageManagerViewController::sharePdf(QWidget* anchor)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }
@@ -213,7 +213,7 @@ void PageManagerViewController::finishShare(const QStringList& paths, QWidget* a
 
 void PageManagerViewController::sharePngs(QWidget* anchor)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }
