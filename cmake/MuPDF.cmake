@@ -27,4 +27,7 @@ target_link_libraries(davu_mupdf INTERFACE
 # platform/pdf/MuContext.cpp answers such comparisons itself. It also reads
 # a damaged object stream again at every reference to an object it could
 # not read from it: MuContext.cpp refuses those at once after the first.
-target_link_options(davu_mupdf INTERFACE "LINKER:--wrap=pdf_objcmp" "LINKER:--wrap=pdf_cache_object")
+# And it gives up on a page whose chain of /Parent loops: MuContext.cpp
+# ends the chain where it comes back.
+target_link_options(davu_mupdf INTERFACE "LINKER:--wrap=pdf_objcmp" "LINKER:--wrap=pdf_cache_object"
+  "LINKER:--wrap=pdf_dict_get_inheritable")

@@ -86,22 +86,24 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     // written out plain, in memory.
     PdfWriteOptions classic;
     classic.layout = PdfLayout::Classic;
+    // What the document written out left out of its pages is named.
+    PdfWritten serialisedPages;
     std::optional<QByteArray> result;
     if (const auto bytes = readSource(sourcePath))
         result = attempt(*bytes);
     if (auto s = run.check(); !s)
         return s;
     if (!result && !document.isEncrypted()) {
-        if (auto serialised = document.writeToData(classic); serialised.ok())
+        if (auto serialised = document.writeToData(classic, &serialisedPages); serialised.ok())
             result = attempt(serialised.value());
     }
     if (!result) {
         PdfWriteOptions plain = classic;
         plain.encryption = PdfEncryption::None;
-        if (auto serialised = document.writeToData(plain); serialised.ok())
+        if (auto serialised = document.writeToData(plain, &serialisedPages); serialised.ok())
             result = attempt(serialised.value());
         if (!result)
-            return lost ? *lost : fail(Strings::toolsErrWrite());
+            return lost ? *lost : fail(Strings::toolsErrNotMade());
         run.report(1.0);
     }
     if (auto s = run.check(); !s)
@@ -112,7 +114,7 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     if (!run.protection().isNone()) {
         auto protectedBytes = run.protection().protectData(*result);
         if (!protectedBytes.ok())
-            return fail(Strings::toolsErrWrite());
+            return toolFailure(protectionFailure());
         result = std::move(protectedBytes).value();
     }
     // A copy that gains nothing is not kept.
@@ -126,10 +128,9 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     if (const PdfStatus staged = writePdfBytesToPrivateFile(*result, path.value()); !staged.ok()) {
         run.discardStaged(path.value());
         // A disk that refused it is named in the system's words.
-        if (const int refused = staged.error().systemError)
-            return toolFailure(ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(refused))));
-        return fail(Strings::toolsErrWrite());
+        return toolFailure(outputFailure(staged.error()));
     }
+    notePartialPages(run, serialisedPages.partialPages);
     return {};
 }
 

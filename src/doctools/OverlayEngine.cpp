@@ -345,7 +345,7 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
 
 ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget& target, const OverlayDrawing& draw)
 {
-    const auto writeError = [] { return toolFailure(ToolEngineError::message(Strings::toolsErrWrite())); };
+    const auto writeError = [] { return toolFailure(ToolEngineError::message(Strings::toolsErrNotMade())); };
     const int pages = document.pageCount();
     std::vector<QSizeF> boxes;
     for (int i = 0; i < pages; ++i) {
@@ -394,7 +394,7 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
     placing.reset();
     // A protected input's redrawn copy is protected exactly as the input is.
     if (!PdfOutputProtection::like(document).protect(out).ok())
-        return writeError();
+        return toolFailure(protectionFailure());
     return writeStagedDocument(run, out, target.outputBaseName, pages);
 }
 

@@ -58,7 +58,7 @@ ToolStatus assembleAndWrite(ToolRun& run, const QList<PdfDocument>& documents, c
     }
     auto built = PdfDocument::assemble(documents, order);
     if (!built.ok())
-        return fail(Strings::toolsErrWrite());
+        return toolFailure(outputFailure(built.error()));
     run.report(0.9);
     auto written = writeMadeDocument(run, built.value(), outputName, int(order.size()));
     if (written)
@@ -85,7 +85,7 @@ ToolResult<PdfDocument> copyPages(const PdfPageSource& source, const QList<int>&
     }
     auto copy = source.withPages(indexes);
     if (!copy.ok())
-        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+        return R::failure(outputFailure(copy.error()));
     return copy.value();
 }
 

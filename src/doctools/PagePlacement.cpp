@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace davu {
@@ -107,6 +108,24 @@ ToolStatus requireReadablePages(const PdfDocument& document, const QString& docu
     return {};
 }
 
+ToolEngineError outputFailure(const PdfError& error)
+{
+    if (error.systemError != 0)
+        return ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(error.systemError)));
+    return ToolEngineError::message(Strings::toolsErrNotMade());
+}
+
+ToolEngineError protectionFailure()
+{
+    return ToolEngineError::message(Strings::toolsErrProtect());
+}
+
+void notePartialPages(ToolRun& run, const QList<int>& pages)
+{
+    if (!pages.isEmpty())
+        run.addNote(Strings::format(Strings::toolsWrittenWithoutParts(), Strings::pageList(pages)));
+}
+
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName, int expectedPages,
                                const PdfWriteOptions& options)
 {
@@ -120,7 +139,7 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     // written back keeps its keys, owner password and permissions).
     PdfDocument output = document;
     if (options.encryption == PdfEncryption::Keep && !run.protection().protect(output).ok())
-        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        return toolFailure(protectionFailure());
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
@@ -135,10 +154,12 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     // Handed to the run: an engine's own document is not used after.
     write.lastUse = true;
     requireWrittenPages(write, expected, lost);
-    if (!output.writeToPrivateFile(path.value(), write).ok()) {
+    const PdfResult<PdfWritten> written = output.writeToPrivateFile(path.value(), write);
+    if (!written.ok()) {
         run.discardStaged(path.value());
-        return lost ? *lost : toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        return lost ? *lost : toolFailure(outputFailure(written.error()));
     }
+    notePartialPages(run, written.value().partialPages);
     // A large one is put on the disk before it can be published; a sync per
     // small file would cost more than the rest of a split into many.
     const bool large = expected >= pagesWrittenThroughFile || QFileInfo(path.value()).size() >= bytesSyncedAlone;

@@ -42,9 +42,19 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
 // `annotations` is set.
 ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations);
 
+// What a tool says when a document could not be made into its output: the
+// system's words where the file system refused a write, else "Tools
+// ErrNotMade" (the document's own failure, never the disk's).
+ToolEngineError outputFailure(const PdfError& error);
+// "Tools ErrProtect": an output could not take the protection asked for.
+ToolEngineError protectionFailure();
+// Names in the run's notes the pages an output was written without
+// something they use that nothing could read (PdfWritten::partialPages).
+void notePartialPages(ToolRun& run, const QList<int>& pages);
+
 // Writes `document` once as the run's output base.pdf, laid out as its
 // source is and with the protection it carries unless `options` say
-// otherwise ("Tools ErrWrite" when the writer fails); the write's own check
+// otherwise (outputFailure when the writer fails); the write's own check
 // of the file refuses an output that does not hold `expectedPages` readable
 // pages (-1: as many as `document` counts): it is not staged, so a tool
 // never publishes fewer pages than it set out to keep.

@@ -85,10 +85,10 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
 // A document built from the pages of `input`, written protected as `input` is
 // and checked to hold `expectedPages` pages (-1: all it has).
 ToolStatus writeStagedLike(ToolRun& run, PdfDocument& built, const PdfDocument& input, const QString& baseName,
-                           const QString& failure, int expectedPages = -1)
+                           int expectedPages = -1)
 {
     if (!PdfOutputProtection::like(input).protect(built).ok())
-        return fail(failure);
+        return toolFailure(protectionFailure());
     return writeStagedDocument(run, built, baseName, expectedPages);
 }
 
@@ -142,10 +142,12 @@ ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QSt
     } else {
         options.encryption = PdfEncryption::None;
     }
-    if (!document.writeToPrivateFile(path.value(), options).ok()) {
+    const PdfResult<PdfWritten> written = document.writeToPrivateFile(path.value(), options);
+    if (!written.ok()) {
         run.discardStaged(path.value());
-        return fail(Strings::toolsErrWrite());
+        return toolFailure(outputFailure(written.error()));
     }
+    notePartialPages(run, written.value().partialPages);
     return {};
 }
 
@@ -154,8 +156,7 @@ ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& 
     auto out = flattened(document, &run, baseName);
     if (!out.ok())
         return toolFailure(out.error());
-    return writeStagedLike(run, out.value(), document, outputBaseName(baseName, Strings::toolsSuffixFlattened()),
-                           Strings::toolsErrWrite());
+    return writeStagedLike(run, out.value(), document, outputBaseName(baseName, Strings::toolsSuffixFlattened()));
 }
 
 ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password,
@@ -234,7 +235,7 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
     // A protected file comes back protected as it was, owner password and
     // permissions included.
     return writeStagedLike(run, out, source, outputBaseName(baseName, Strings::toolsSuffixRepaired()),
-                           Strings::toolsErrRepair(), out.pageCount());
+                           out.pageCount());
 }
 
 ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks)

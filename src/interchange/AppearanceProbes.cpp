@@ -2,6 +2,7 @@
 
 #include "interchange/AppearanceCoverage.h"
 #include "interchange/AppearanceProbeSession.h"
+#include "model/ModelHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -32,11 +33,7 @@ double dot(const QPointF& a, const QPointF& b)
 
 double reduced(double degrees)
 {
-    double d = std::fmod(degrees, 360.0);
-    if (d > 180)
-        d -= 360;
-    else if (d <= -180)
-        d += 360;
+    const double d = degreesWithinHalfTurn(degrees);
     return std::abs(d) < 0.5 ? 0.0 : d;
 }
 

@@ -408,7 +408,9 @@ std::optional<Result> scan(const QByteArray& content, const std::vector<ContentO
     if (const auto* operations = operationsOf(s, content, parsed, holder))
         s.reader.read(*operations);
 
-    if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && !s.minAlpha)
+    // Text set by Td alone (as MuPDF writes a text box) still says where its
+    // lines stand.
+    if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && s.textOrigins.empty() && !s.minAlpha)
         return std::nullopt;
     Result r;
     r.paints = std::move(s.paints);

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "interchange/AppearanceProbes.h"
+#include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
 #include "model/AnnotationCoding.h"
 #include "model/ImageStorageService.h"
@@ -21,17 +22,19 @@ StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageI
     note.text = annotation.contents();
     note.iconType = noteIconFromKey(annotation).value_or(NoteIconType::comment);
     note.color = colorHex(annotation, QStringLiteral("#FFD700"));
-    // Icons are drawn at 40 points, upright as the page shows; a smaller
-    // rectangle keeps its top-left corner, from which the icon reaches right
-    // and down as the page shows it (on a turned page too, as readers draw
-    // a note's icon).
-    if (!(b.width() >= 40 && b.height() >= 40)) {
-        note.bounds = QRectF(b.left(), b.bottom() - 40, 40, 40);
-        const QTransform shown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
-        if (shown.isInvertible()) {
-            const QPointF corner = shown.map(QPointF(b.left(), b.bottom()));
-            note.bounds = shown.inverted().mapRect(QRectF(corner.x(), corner.y() - 40, 40, 40));
-        }
+    // Icons are drawn upright as the page shows, reaching right and down
+    // from the rectangle's top-left corner in the page's space, where readers
+    // pin a note's icon (on a turned page too), at 40 points or the
+    // rectangle's size when larger. Without a drawing of its own, readers
+    // draw their icon 24 points wide from that corner, whatever the
+    // rectangle's size.
+    const bool drawn = !normalAppearance(annotation).isNull();
+    const QSizeF side = !drawn ? QSizeF(24, 24) : b.width() >= 40 && b.height() >= 40 ? b.size() : QSizeF(40, 40);
+    note.bounds = QRectF(b.left(), b.bottom() - side.height(), side.width(), side.height());
+    const QTransform shown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
+    if (shown.isInvertible()) {
+        const QPointF corner = shown.map(QPointF(b.left(), b.bottom()));
+        note.bounds = shown.inverted().mapRect(QRectF(QPointF(corner.x(), corner.y() - side.height()), side));
     }
 
     if (const auto ca = numberValue(annotation, u"CA"); ca && *ca < 0.999) {

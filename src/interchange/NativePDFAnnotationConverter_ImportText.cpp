@@ -60,7 +60,9 @@ double markupOpacity(const PdfAnnotation& annotation, const PdfPage& page, TextM
 {
     if (const auto ca = numberValue(annotation, u"CA"))
         return *ca;
-    const double fallback = type == TextMarkupType::highlight ? 0.4 : 1.0;
+    // Without a drawing of its own, readers paint a highlight at full
+    // strength (it multiplies with the page, so the words stay readable).
+    const double fallback = type == TextMarkupType::highlight && !normalAppearance(annotation).isNull() ? 0.4 : 1.0;
     if (page.isNull())
         return fallback;
     const auto appearance = AppearanceRotationReader::read(annotation, page);
@@ -128,10 +130,13 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
     if (background && background->alphaF() >= 0.01)
         box.backgroundColor = hexString(*background);
     const std::optional<NativeBorder> border = nativeBorder(annotation);
-    const double lw = border ? border->lineWidth : 0;
+    // Without a drawing of its own, readers frame the box in its text's
+    // colour, one point wide where neither /BS nor /Border says otherwise.
+    const bool drawn = !normalAppearance(annotation).isNull();
+    const double lw = border ? border->lineWidth : drawn ? 0 : 1;
     box.borderWidth = lw > 0 ? lw : 1;
     if (lw > 0)
-        box.borderColor = QStringLiteral("#000000");
+        box.borderColor = drawn ? QStringLiteral("#000000") : box.color;
     box.borderStyle = borderStyleFromBorder(border);
     if (frameOpacity) {
         box.opacity = *frameOpacity;

@@ -8,6 +8,7 @@
 #include "interchange/NativePopupMap.h"
 #include "interchange/SavedFileVerifier.h"
 #include "interchange/StandInLinks.h"
+#include "interchange/WrittenPlacement.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -160,15 +161,30 @@ QString pdfDateString(const QDateTime& date)
 }
 
 namespace {
-void addFlags(PdfAnnotation& annotation, qlonglong bits)
+qlonglong flagsOf(const PdfAnnotation& annotation)
 {
     const QVariant flags = annotation.value(QStringLiteral("/F"));
-    qlonglong value = 0;
     if (flags.typeId() == QMetaType::LongLong)
-        value = flags.toLongLong();
-    else if (flags.typeId() == QMetaType::Double)
-        value = qlonglong(flags.toDouble());
-    annotation.setValue(QStringLiteral("/F"), qlonglong(value | bits));
+        return flags.toLongLong();
+    if (flags.typeId() == QMetaType::Double)
+        return qlonglong(flags.toDouble());
+    return 0;
+}
+
+void addFlags(PdfAnnotation& annotation, qlonglong bits)
+{
+    annotation.setValue(QStringLiteral("/F"), qlonglong(flagsOf(annotation) | bits));
+}
+
+// Sets or takes off NoRotate as the placement says; an annotation without
+// /F keeps none when there is nothing to take off.
+void keepUpright(PdfAnnotation& annotation, std::optional<bool> upright)
+{
+    constexpr qlonglong noRotate = 16;
+    const qlonglong flags = flagsOf(annotation);
+    if (!upright || ((flags & noRotate) != 0) == *upright)
+        return;
+    annotation.setValue(QStringLiteral("/F"), *upright ? flags | noRotate : flags & ~noRotate);
 }
 } // namespace
 
@@ -299,7 +315,9 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             }
             continue;
         }
-        std::optional<PdfAnnotation> made = makeNativeAnnotation(model, options.imageService, document);
+        // Drawn and placed so that readers show it as the editor shows the model.
+        const WrittenPlacement placed = WrittenPlacement::of(model, original, page);
+        std::optional<PdfAnnotation> made = makeNativeAnnotation(placed.drawn, options.imageService, document);
         if (!made)
             continue;
         PdfAnnotation annotation = *made;
@@ -324,6 +342,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             if (!note)
                 keepOriginalPopup(page, *original, annotation, added);
         }
+        keepUpright(annotation, placed.keptUpright);
         if (note) {
             // The popup joins the page before it is linked: both must live in
             // the page's document.
@@ -334,13 +353,15 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         }
         if (const LinkAnnotation* link = model.as<LinkAnnotation>())
             applyLinkDestination(*link, annotation, document);
-        const FreeTextAnnotation* box = model.as<FreeTextAnnotation>();
+        const FreeTextAnnotation* box = placed.drawn.as<FreeTextAnnotation>();
         if (box && box->rotation == 0) {
             if (std::optional<PdfAnnotation> border = makeFreeTextBorderBox(*box)) {
                 markPrintable(*border);
                 applyOpacityEntry(model, *border);
                 if (model.isLocked())
                     markLocked(*border);
+                // The frame stays with its words.
+                keepUpright(*border, placed.keptUpright);
                 applyCommonEntries(model.base(), *border);
                 markModelId(*border, model.id());
                 addTo(page, *border, added);

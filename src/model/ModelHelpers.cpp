@@ -180,6 +180,16 @@ QuadTextScanState quadTextScanStart(const std::optional<std::vector<QRectF>>& qu
     return state;
 }
 
+double degreesWithinHalfTurn(double degrees)
+{
+    double d = std::fmod(degrees, 360.0);
+    if (d > 180)
+        d -= 360;
+    else if (d <= -180)
+        d += 360;
+    return d;
+}
+
 bool rectsContainPoint(const std::vector<QRectF>& rects, const QRectF& rect)
 {
     const QPointF m = rect.center();

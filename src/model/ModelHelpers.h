@@ -44,4 +44,7 @@ QuadTextScanState quadTextScanStart(const std::optional<std::vector<QRectF>>& qu
 // True when the centre of rect lies within one point of one of the rectangles.
 bool rectsContainPoint(const std::vector<QRectF>& rects, const QRectF& rect);
 
+// An angle in degrees brought into (-180, 180].
+double degreesWithinHalfTurn(double degrees);
+
 } // namespace davu

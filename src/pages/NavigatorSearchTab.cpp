@@ -201,15 +201,28 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(250);
     connect(m_debounce, &QTimer::timeout, this, [this] { performSearch(m_field->text()); });
-    m_field->onChange = [this](const QString&) { m_debounce->start(); };
-    // Return drops a search still waiting for the typing pause and steps
-    // through the results listed; with none, it searches now.
-    m_field->onSubmit = [this] {
-        m_debounce->stop();
-        if (m_searching || !m_hits.isEmpty())
-            stepOrWait(+1);
+    // A typed text shows no other text's results while it waits for the
+    // pause: the panel says it is searching.
+    m_field->onChange = [this](const QString& text) {
+        m_debounce->start();
+        if (text.trimmed() != m_query)
+            dropResults();
         else
-            performSearch(m_field->text());
+            updateUI();
+    };
+    // Return steps through the results listed; where a search for the typed
+    // text was waiting for the pause, it runs now and the step goes to its
+    // first result. With none, it searches now.
+    m_field->onSubmit = [this] {
+        const bool waited = m_debounce->isActive();
+        m_debounce->stop();
+        if (m_searching || !m_hits.isEmpty()) {
+            stepOrWait(+1);
+            return;
+        }
+        performSearch(m_field->text());
+        if (waited)
+            stepOrWait(+1);
     };
     m_field->enableClearButton(Strings::commonClear(), [this] { performSearch(QString()); });
     m_prev->setToolTip(Strings::navSearchPrevTip());
@@ -280,18 +293,25 @@ void NavigatorSearchTab::reload()
     performSearch(m_field->text());
 }
 
-void NavigatorSearchTab::performSearch(const QString& query)
+void NavigatorSearchTab::dropResults()
 {
     if (m_cancel)
         m_cancel->store(true);
     m_cancel.reset();
-    const quint64 generation = ++m_generation;
-    m_current.reset();
+    ++m_generation;
+    m_searching = false;
     m_pendingStep.reset();
+    m_query.clear();
+    showResults({});
+}
+
+void NavigatorSearchTab::performSearch(const QString& query)
+{
+    dropResults();
+    const quint64 generation = m_generation;
     m_query = query.trimmed();
     const PdfDocument document = m_context.document();
     if (m_query.isEmpty() || document.isNull()) {
-        m_searching = false;
         finished(generation, {});
         return;
     }
@@ -301,6 +321,7 @@ void NavigatorSearchTab::performSearch(const QString& query)
     }
     m_cancel = std::make_shared<std::atomic_bool>(false);
     m_searching = true;
+    updateUI();
     Dispatch::async(
         this,
         [copy = m_copy, cancel = m_cancel, text = m_query, md = matchDiacritics()] {
@@ -314,6 +335,14 @@ void NavigatorSearchTab::finished(quint64 generation, QList<SearchHit> hits)
     if (generation != m_generation)
         return;
     m_searching = false;
+    showResults(std::move(hits));
+    if (const std::optional<int> step = std::exchange(m_pendingStep, std::nullopt))
+        moveCurrent(*step);
+    emit searchFinished();
+}
+
+void NavigatorSearchTab::showResults(QList<SearchHit> hits)
+{
     m_current.reset(); // a row chosen meanwhile was one of the previous query's
     m_hits = std::move(hits);
     m_rows = DocumentSearch::rows(m_hits);
@@ -324,9 +353,6 @@ void NavigatorSearchTab::finished(quint64 generation, QList<SearchHit> hits)
         html.append(snippetHtml(hit, m_query, md));
     m_model->reset(std::move(html));
     updateUI();
-    if (const std::optional<int> step = std::exchange(m_pendingStep, std::nullopt))
-        moveCurrent(*step);
-    emit searchFinished();
 }
 
 bool NavigatorSearchTab::isSearchPending() const
@@ -408,6 +434,8 @@ void NavigatorSearchTab::updateUI()
 {
     const int n = int(m_hits.size());
     const bool typed = !m_field->text().trimmed().isEmpty();
+    // A typed text waiting for the pause, or searched for now.
+    const bool working = typed && (m_searching || m_debounce->isActive());
     const int pages = DocumentSearch::pageCount(m_hits);
     // Results are never fewer than the pages that hold them.
     const QString& summary = n == 1       ? Strings::navSearchSummaryOneFormat()
@@ -415,13 +443,15 @@ void NavigatorSearchTab::updateUI()
                                           : Strings::navSearchSummaryFormat();
     if (n > 0)
         m_summary->setText(breakBetweenCounts(Strings::format(summary, n, pages)));
+    else if (working)
+        m_summary->setText(Strings::navSearchSearching());
     else
         m_summary->setText(typed ? Strings::navSearchNoResults() : QString());
     m_prev->setEnabled(n > 1 || (n == 1 && !m_current));
     m_next->setEnabled(n > 0);
     m_prev->setVisible(n > 0);
     m_next->setVisible(n > 0);
-    m_empty->setVisible(n == 0);
+    m_empty->setVisible(n == 0 && !working);
     m_empty->setText(typed ? Strings::navSearchNoResultsHint() : Strings::navSearchEmptyHint());
 }
 

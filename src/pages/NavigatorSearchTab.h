@@ -32,7 +32,8 @@ public:
     NavigatorSearchTab(NavigatorContext& context, QWidget* parent = nullptr);
     ~NavigatorSearchTab() override;
 
-    // Starts a search for query now (an earlier one still running is dropped).
+    // Starts a search for query now (an earlier one still running is
+    // dropped); the results listed go at once.
     void performSearch(const QString& query);
     // The document changed: its copy is made again and the search repeated.
     void reload();
@@ -65,6 +66,10 @@ private:
     // they are in.
     void stepOrWait(int delta);
     void moveCurrent(int delta);
+    // The text changed: the results listed, and a search still running, are
+    // another text's.
+    void dropResults();
+    void showResults(QList<SearchHit> hits);
     void updateUI();
     void finished(quint64 generation, QList<SearchHit> hits);
     bool matchDiacritics() const;

@@ -42,18 +42,17 @@ SaveResult<std::unique_ptr<QTemporaryFile>> exportPDF(const PdfDocument& source,
                                                       const std::optional<QString>& password, const QString& target)
 {
     using R = SaveResult<std::unique_ptr<QTemporaryFile>>;
-    const SaveError failed{SaveErrorReason::EncodeFailed, {}};
     if (items.isEmpty())
-        return R::failure(failed);
+        return R::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no pages")});
     auto built = PageItemsDocument::build(source, items);
     if (!built.ok())
-        return R::failure(failed);
+        return R::failure(saveErrorOf(built.error()));
     PdfDocument document = built.value().document;
     const std::vector<AnyAnnotation>& annotations = built.value().annotations;
     // The pages are the document's: so is the protection, exactly (owner
     // password and permissions too), put on before anything is written.
-    if (!protection.protect(document).ok())
-        return R::failure(failed);
+    if (PdfStatus protectedAlike = protection.protect(document); !protectedAlike.ok())
+        return R::failure({SaveErrorReason::EncryptionFailed, protectedAlike.error().message});
     PDFExportService::ExportOptions options;
     options.images = images;
     options.keepsManagedAnnotations = true;
@@ -73,11 +72,23 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const 
     return exported ? std::move(exported).value() : nullptr;
 }
 
-bool writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
-                    const PdfOutputProtection& protection, const std::optional<QString>& password,
-                    const QString& target)
+SaveStatus writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
+                          const PdfOutputProtection& protection, const std::optional<QString>& password,
+                          const QString& target)
 {
-    return exportPDF(source, items, images, protection, password, target).ok();
+    auto exported = exportPDF(source, items, images, protection, password, target);
+    if (!exported.ok())
+        return SaveStatus::failure(exported.error());
+    return {};
+}
+
+SaveError saveErrorOf(const PdfError& error)
+{
+    if (error.code == PdfErrorCode::PagesUnreadable)
+        return {.reason = SaveErrorReason::PagesUnreadable, .detail = error.message, .pages = error.pages};
+    if (error.systemError != 0)
+        return {.reason = SaveErrorReason::WriteFailed, .detail = error.message, .systemError = error.systemError};
+    return {.reason = SaveErrorReason::EncodeFailed, .detail = error.message};
 }
 
 QList<QByteArray> renderPNGImages(const PdfDocument& source, const QList<PageItem>& items,

@@ -1,6 +1,7 @@
 #pragma once
 // Taking pages out of the page manager without applying anything: one PDF,
 // or one PNG image per page, named with the time of the export.
+#include "interchange/SaveError.h"
 #include "pages/PageItem.h"
 #include "platform/pdf/PdfOutputProtection.h"
 
@@ -39,10 +40,15 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const 
                                                ImageStorageService* images, const PdfOutputProtection& protection,
                                                const std::optional<QString>& password);
 // The same written once straight into `target`, which it replaces only once
-// the file is complete and checked; false when a step fails.
-bool writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
-                    const PdfOutputProtection& protection, const std::optional<QString>& password,
-                    const QString& target);
+// the file is complete and checked; why not, when a step fails.
+SaveStatus writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
+                          const PdfOutputProtection& protection, const std::optional<QString>& password,
+                          const QString& target);
+
+// Why the page manager's pages could not be put into a document
+// (PageItemsDocument::build, PageItemsInPlace::build): the pages nothing
+// can be read of, the disk's refusal, or the engine's failure.
+SaveError saveErrorOf(const PdfError& error);
 
 // One PNG per page with its longer side 2,000 pixels, annotations included;
 // pages without area are left out.

@@ -5,6 +5,8 @@
 #include "design/DSSegmentedView.h"
 #include "design/Theme.h"
 #include "design/WidgetText.h"
+#include "interchange/SaveErrorText.h"
+#include "pages/PageExport.h"
 #include "pages/PageGridCollectionView.h"
 #include "pages/SerialRenderQueue.h"
 #include "strings/Strings.h"
@@ -206,8 +208,9 @@ bool PageManagerViewController::applyChanges()
         showNotArranged(result.error());
         return false;
     }
-    if (!resultProtection.protect(result.value().document).ok()) {
-        showFailure();
+    if (PdfStatus protectedAlike = resultProtection.protect(result.value().document); !protectedAlike.ok()) {
+        showAlert(Strings::pageManagerNotArrangedTitle(),
+                  saveErrorText(SaveError{SaveErrorReason::EncryptionFailed, protectedAlike.error().message}));
         return false;
     }
     onApply(result.value());
@@ -226,7 +229,7 @@ void PageManagerViewController::showNotArranged(const PdfError& error)
     else if (error.code == PdfErrorCode::NotInPlace || error.code == PdfErrorCode::PagesUnreadable)
         showAlert(Strings::pageManagerNotArrangedTitle(), Strings::pageManagerNotArrangedGeneral());
     else
-        showFailure();
+        showAlert(Strings::pageManagerNotArrangedTitle(), saveErrorText(PageExport::saveErrorOf(error)));
 }
 
 bool PageManagerViewController::sourceReadable(const QString& title)

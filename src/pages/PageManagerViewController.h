@@ -3,6 +3,7 @@
 // reordered, added to, turned, duplicated, deleted and exported. Done hands a
 // new document with the annotations moved along to onApply, and only when
 // something changed; Cancel drops everything.
+#include "interchange/SaveError.h"
 #include "model/BlendMode.h"
 #include "pages/PageManagerModel.h"
 #include "platform/pdf/PdfOutputProtection.h"
@@ -138,8 +139,10 @@ private:
     void thumbnailReady(const QString& key, const QImage& image);
     void scrollToRevealedPage();
     void showFailure();
+    // An export's failure, saying why.
+    void showFailure(const SaveError& error);
     // The end of a share: the menu over the copies, or the failure.
-    void finishShare(const QStringList& paths, QWidget* anchor);
+    void finishShare(const QStringList& paths, const std::optional<SaveError>& failed, QWidget* anchor);
     void showDone(const QString& message, const QString& path);
     void setBusy(bool busy);
 

@@ -1,4 +1,5 @@
 #include "design/WidgetText.h"
+#include "interchange/SaveErrorText.h"
 #include "pages/PageExport.h"
 #include "pages/PageManagerViewController.h"
 #include "pages/ShareCopies.h"
@@ -67,6 +68,13 @@ void PageManagerViewController::showFailure()
         QMessageBox::warning(this, Strings::pageManagerExportFailTitle(), Strings::pageManagerExportFailMsg());
 }
 
+void PageManagerViewController::showFailure(const SaveError& error)
+{
+    if (error.reason == SaveErrorReason::Cancelled)
+        return;
+    showAlert(Strings::pageManagerExportFailTitle(), saveErrorText(error));
+}
+
 void PageManagerViewController::showDone(const QString& message, const QString& path)
 {
     m_lastMessage = message;
@@ -118,10 +126,10 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
             // only by a complete, checked copy.
             return PageExport::writeExportPDF(source, items, images.get(), protection, password, target);
         },
-        [this, toDocuments, target, pages](bool ok) {
+        [this, toDocuments, target, pages](const SaveStatus& written) {
             setBusy(false);
-            if (!ok)
-                showFailure();
+            if (!written.ok())
+                showFailure(written.error());
             else if (toDocuments)
                 showDone(Strings::countText(pages, Strings::pageManagerExportedPDFOne(),
                                              Strings::pageManagerExportedPDFFormat()),
@@ -190,20 +198,30 @@ void PageManagerViewController::sharePdf(QWidget* anchor)
     Dispatch::async(
         this,
         [source = m_model.source(), items, images = m_images, protection = exportProtection, password = exportPassword,
-         name]() -> QStringList {
+         name]() -> std::pair<QStringList, std::optional<SaveError>> {
             // Written once, straight into the share's folder.
+            std::optional<SaveError> failed;
             const auto copy = makeShareCopy(name, [&](const QString& path) {
-                return PageExport::writeExportPDF(source, items, images.get(), protection, password, path);
+                const SaveStatus written =
+                    PageExport::writeExportPDF(source, items, images.get(), protection, password, path);
+                if (!written.ok())
+                    failed = written.error();
+                return written.ok();
             });
-            return copy ? QStringList{*copy} : QStringList{};
+            return {copy ? QStringList{*copy} : QStringList{}, failed};
         },
-        [this, guard](QStringList paths) { finishShare(paths, guard); });
+        [this, guard](const std::pair<QStringList, std::optional<SaveError>>& shared) {
+            finishShare(shared.first, shared.second, guard);
+        });
 }
 
-void PageManagerViewController::finishShare(const QStringList& paths, QWidget* anchor)
+void PageManagerViewController::finishShare(const QStringList& paths, const std::optional<SaveError>& failed,
+                                            QWidget* anchor)
 {
     setBusy(false);
-    if (paths.isEmpty())
+    if (paths.isEmpty() && failed)
+        showFailure(*failed);
+    else if (paths.isEmpty())
         showFailure();
     else if (!quiet)
         ShareMenu::popup(paths, shareTitles(), anchor ? anchor : this);
@@ -230,7 +248,7 @@ void PageManagerViewController::sharePngs(QWidget* anchor)
                     paths << *copy;
             return paths;
         },
-        [this, guard](QStringList paths) { finishShare(paths, guard); });
+        [this, guard](QStringList paths) { finishShare(paths, std::nullopt, guard); });
 }
 
 QMenu* PageManagerViewController::makeExportMenu(QWidget* anchor)

@@ -407,6 +407,7 @@ public:
     static const QString& navSearchNextTip();
     static const QString& navSearchEmptyHint();
     static const QString& navSearchNoResultsHint();
+    static const QString& navSearchSearching();
     static const QString& pageManagerAdd();
     static const QString& pageManagerRotate();
     static const QString& pageManagerDuplicate();
@@ -661,6 +662,8 @@ public:
     static const QString& toolsErrTitle();
     static const QString& toolsErrCannotOpen();
     static const QString& toolsErrWrite();
+    static const QString& toolsErrNotMade();
+    static const QString& toolsErrProtect();
     static const QString& toolsErrRange();
     static const QString& toolsErrRangeRequired();
     static const QString& toolsErrDeleteAll();
@@ -670,6 +673,7 @@ public:
     static const QString& toolsLeftOutFiles();
     static const QString& toolsLeftOutUnreadable();
     static const QString& toolsLeftBlankUnreadable();
+    static const QString& toolsWrittenWithoutParts();
     static const QString& toolsErrNoPictureRead();
     static const QString& toolsSuffixMerged();
     static const QString& toolsSuffixPart();

@@ -90,6 +90,7 @@
     X(navSearchNextTip, "Nav SearchNextTip", "Next result") \
     X(navSearchEmptyHint, "Nav SearchEmptyHint", "Type a word to find it in this document.") \
     X(navSearchNoResultsHint, "Nav SearchNoResultsHint", "No matches. Check the spelling or try another word.") \
+    X(navSearchSearching, "Nav SearchSearching", "Searching…") \
 
 
 #define DAVU_STRINGS_PAGE_MANAGER(X) \

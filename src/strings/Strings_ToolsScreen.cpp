@@ -11,6 +11,8 @@
     X(toolsErrTitle, "Tools ErrTitle", "Error") \
     X(toolsErrCannotOpen, "Tools ErrCannotOpen", "Could not open this PDF file.") \
     X(toolsErrWrite, "Tools ErrWrite", "Could not write the output file.") \
+    X(toolsErrNotMade, "Tools ErrNotMade", "The output could not be made from this PDF. Nothing was saved.") \
+    X(toolsErrProtect, "Tools ErrProtect", "The output could not be protected as this PDF is, so nothing was saved.") \
     X(toolsErrRange, "Tools ErrRange", "Invalid page range.") \
     X(toolsErrRangeRequired, "Tools ErrRangeRequired", "Enter the pages to process.") \
     X(toolsErrDeleteAll, "Tools ErrDeleteAll", "Cannot delete every page of the document.") \
@@ -20,6 +22,7 @@
     X(toolsLeftOutFiles, "Tools LeftOutFiles", "Left out, not unlocked: %@") \
     X(toolsLeftOutUnreadable, "Tools LeftOutUnreadable", "Left out, could not be read: %@") \
     X(toolsLeftBlankUnreadable, "Tools LeftBlankUnreadable", "Left blank, could not be read: %@") \
+    X(toolsWrittenWithoutParts, "Tools WrittenWithoutParts", "Written without fonts, pictures or text that could not be read: %@") \
     X(toolsErrNoPictureRead, "Tools ErrNoPictureRead", "None of the chosen pictures could be read: %@") \
     X(toolsSuffixMerged, "Tools SuffixMerged", "merged") \
     X(toolsSuffixPart, "Tools SuffixPart", "part %d") \

@@ -21,6 +21,7 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,7 +82,7 @@ protected:
         if (!window)
             return nullptr;
         EditorViewController& editor = *window->editor();
-        EXPECT_TRUE(QTest::qWaitFor([&editor] { return editor.loader().initialLoadDone(); }, 10000));
+        test::waitFor([&editor] { return editor.loader().initialLoadDone(); });
         test::ScriptedSavePrompts& prompts = test::scriptSavePrompts(editor.saveController());
         prompts.changedFileChoice = [this, choice](const QString& named) {
             asked << named;

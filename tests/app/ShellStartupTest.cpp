@@ -17,6 +17,7 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 #include "strings/Strings.h"
+#include "support/EventWait.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -179,13 +180,13 @@ TEST_F(ShellTest, SecondLaunchHandsItsFilesToTheFirst)
     ASSERT_TRUE(first.listen());
     QSignalSpy received(&first, &SingleInstance::filesReceived);
     EXPECT_TRUE(second.handOver({QStringLiteral("/docs/a.pdf"), QStringLiteral("/docs/b c.pdf")}));
-    ASSERT_TRUE(received.wait(2000));
+    test::waitFor([&] { return received.size() == 1; });
     EXPECT_EQ(received.first().first().toStringList(),
               (QStringList{QStringLiteral("/docs/a.pdf"), QStringLiteral("/docs/b c.pdf")}));
 
     // A launch with no files still reaches the running process.
     EXPECT_TRUE(second.handOver({}));
-    ASSERT_TRUE(received.wait(2000));
+    test::waitFor([&] { return received.size() == 2; });
     EXPECT_TRUE(received.last().first().toStringList().isEmpty());
 }
 
@@ -235,7 +236,8 @@ TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
     EXPECT_EQ(launcher.open(hardLink), first);
     EXPECT_EQ(launcher.open(link), first);
     EXPECT_EQ(launcher.windows().size(), 2u);
-    QTRY_COMPARE(actions.size(), size_t(1));
+    test::waitFor([&] { return !actions.empty(); });
+    ASSERT_EQ(actions.size(), size_t(1));
     EXPECT_EQ(actions.front(), EditorLaunchAction::pageManager());
     EXPECT_EQ(QFileInfo(RecentDocuments::recentDocuments().first()).fileName(), QStringLiteral("link.pdf"));
 
@@ -313,7 +315,8 @@ TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
         EXPECT_EQ(prompts, c.prompts);
         EXPECT_TRUE(errors.isEmpty());
         if (c.repairable >= 0) {
-            QTRY_COMPARE(unopenable.size(), size_t(1));
+            test::waitFor([&] { return !unopenable.empty(); });
+            ASSERT_EQ(unopenable.size(), size_t(1));
             EXPECT_EQ(unopenable[0].first, path);
             if (c.repairable == 0)
                 EXPECT_EQ(unopenable[0].second, 0);
@@ -420,7 +423,8 @@ TEST_F(ShellTest, LaunchActionRunsAfterTheDocumentLoads)
                                   EditorLaunchAction::signature());
     std::vector<EditorLaunchAction> actions;
     QObject::connect(&window.editor()->loader(), &EditorDocumentLoader::launchActionRun, &window.editor()->loader(), [&actions](const EditorLaunchAction& a) { actions.push_back(a); });
-    QTRY_COMPARE(actions.size(), size_t(1));
+    test::waitFor([&] { return !actions.empty(); });
+    ASSERT_EQ(actions.size(), size_t(1));
     EXPECT_EQ(actions.front(), EditorLaunchAction::signature());
     EXPECT_FALSE(window.editor()->loader().launchAction.has_value());
 }

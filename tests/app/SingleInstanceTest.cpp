@@ -1,10 +1,10 @@
 // The single-instance socket beyond the plain hand-over: a second listener,
 // who may connect, and messages that are too long or cut short.
 #include "app/SingleInstance.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,7 +56,7 @@ TEST_F(SingleInstanceTest, ASecondListenerIsRefusedAndTheFirstKeepsItsSocket)
         EXPECT_FALSE(second.listen()) << "another process answers there";
         QSignalSpy received(&first, &SingleInstance::filesReceived);
         EXPECT_TRUE(SingleInstance(name).handOver({QStringLiteral("/a.pdf")}));
-        ASSERT_TRUE(received.wait(2000));
+        test::waitFor([&] { return received.size() == 1; });
         EXPECT_EQ(received.first().first().toStringList(), QStringList{QStringLiteral("/a.pdf")});
     }
     // The first has gone with its socket: the next launch listens there.
@@ -95,17 +95,14 @@ TEST_F(SingleInstanceTest, MessagesTooLongAreDroppedAndOnesCutShortStillArrive)
     EXPECT_TRUE(sendRaw(name, {}));
     // Closed before the empty line that ends a message: what came is delivered.
     EXPECT_TRUE(sendRaw(name, "/docs/a.pdf\n/docs/b.pdf"));
-    ASSERT_TRUE(received.wait(2000));
+    test::waitFor([&] { return received.size() >= 1; });
     EXPECT_EQ(received.first().first().toStringList(),
               (QStringList{QStringLiteral("/docs/a.pdf"), QStringLiteral("/docs/b.pdf")}));
     EXPECT_TRUE(SingleInstance(name).handOver({QStringLiteral("/docs/c.pdf")}));
-    ASSERT_TRUE(received.wait(2000));
+    test::waitFor([&] { return received.size() >= 2; });
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received.last().first().toStringList(), QStringList{QStringLiteral("/docs/c.pdf")});
-    QElapsedTimer waited;
-    waited.start();
-    while (!sentLong && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    test::waitFor([&] { return sentLong.load(); });
     longSender.join();
     EXPECT_EQ(received.size(), 2);
 }

@@ -7,6 +7,7 @@
 #include "design/DSInputField.h"
 #include "design/DSValuePill.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -161,8 +162,7 @@ TEST(ChartBuilderSheetTest, PreviewRendersOnceAfterABurstOfEdits)
     EXPECT_EQ(sheet.previewRenderCount(), initial);
     EXPECT_TRUE(sheet.isPreviewPending());
     // The render comes once, no sooner than the pause after the last edit.
-    for (int waited = 0; sheet.previewRenderCount() == initial && waited < 5000; waited += 10)
-        QTest::qWait(10);
+    test::waitFor([&] { return sheet.previewRenderCount() != initial; });
     EXPECT_GE(clock.elapsed(), ChartBuilderSheetController::previewDelayMs - 5);
     QTest::qWait(ChartBuilderSheetController::previewDelayMs + 50);
     EXPECT_EQ(sheet.previewRenderCount(), initial + 1);

@@ -88,7 +88,7 @@ inline QJsonObject qpdfJsonObject(const QString& path, const QStringList& keys, 
     args << path;
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), args);
-    qpdf.waitForFinished(120000);
+    qpdf.waitForFinished(-1);
     return QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object();
 }
 

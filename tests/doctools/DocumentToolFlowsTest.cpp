@@ -12,6 +12,7 @@
 #include "doctools_ui/ToolPositionGrid.h"
 #include "platform/core/Settings.h"
 #include "platform/pdf/PdfAnnotation.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ protected:
         router.onOpenEditor = [](const QString&, const std::optional<EditorLaunchAction>&) {};
         user.attach(router);
         router.run(flowTask(id));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return user.answered(); }, 30000)) << id.toStdString();
+        test::waitFor([&] { return user.answered(); });
         QTest::qWait(10);
     }
 

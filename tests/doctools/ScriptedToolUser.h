@@ -6,6 +6,7 @@
 
 #include "DoctoolsTestSupport.h"
 #include "doctools_ui/ToolsRouter.h"
+#include "support/EventWait.h"
 
 #include <QMap>
 #include <QTest>
@@ -101,7 +102,7 @@ struct ScriptedToolUser {
             }
         }
         if (router.isRunning()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !router.isRunning(); }, 60000)) << id.toStdString();
+            test::waitFor([&] { return !router.isRunning(); });
         }
     }
 };

@@ -9,6 +9,7 @@
 #include "doctools_ui/ToolSwatchRow.h"
 #include "doctools_ui/ToolOptionLabels.h"
 #include "inspector/InspectorGlyphTile.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ void pressKeyOnSheet(DSSheetController& sheet, Qt::Key key)
                           ? QApplication::focusWidget()
                           : panel;
     QTest::keyClick(target, key);
-    QTest::qWait(300); // shortcuts and default buttons click a moment later
+    test::waitForButtonsUp(panel);
 }
 
 TEST(ToolOptionsSheetTest, EveryRowKindCollectsItsValueUnderItsIdAndOutOfRangeChoicesAreClamped)
@@ -173,7 +174,7 @@ TEST(ToolOptionsSheetTest, ARefusedSubmitShowsTheMessageAndKeepsTheSheetUntilThe
     pressKeyOnSheet(*sheet, Qt::Key_Return);
     EXPECT_EQ(run.validations, 2);
     EXPECT_EQ(sheet->finishedResponse(), DSSheetController::responseOK);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.submitted.has_value(); }, 2000));
+    test::waitFor([&] { return run.submitted.has_value(); });
     EXPECT_EQ(run.submitted->strings.value("text"), " DRAFT "); // as typed, spaces kept
 }
 
@@ -189,7 +190,7 @@ TEST(ToolOptionsSheetTest, CancellingByButtonOrEscNeverValidatesNorSubmits)
             pressKeyOnSheet(*sheet, Qt::Key_Escape);
         else
             sheet->cancelButton()->click();
-        QTest::qWait(50);
+        test::waitFor([&] { return sheet->finishedResponse().has_value(); });
         EXPECT_EQ(sheet->finishedResponse(), DSSheetController::responseCancel);
         EXPECT_EQ(run.validations, 0);
         EXPECT_FALSE(run.submitted);
@@ -210,7 +211,7 @@ TEST(ToolOptionsSheetTest, SubmitValuesArriveOnlyAfterTheSheetHasClosed)
     sheet->present(nullptr);
     sheet->submit();
     EXPECT_FALSE(run.submitted); // not from inside the button's action
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.submitted.has_value(); }, 2000));
+    test::waitFor([&] { return run.submitted.has_value(); });
     EXPECT_EQ(closedWhenSubmitted, true);
     EXPECT_TRUE(run.submitted->bools.value("b"));
 }
@@ -287,7 +288,7 @@ TEST(ToolOptionsSheetTest, APresentedToolSheetCarriesTheToolsTitleAndGoesAwayOnc
     EXPECT_EQ(sheet->sheetWidth(), 460);
     EXPECT_TRUE(sheet->view()->isVisible());
     sheet->actionButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return submitted.has_value() && !sheet; }, 2000));
+    test::waitFor([&] { return submitted.has_value() && !sheet; });
     EXPECT_FALSE(submitted->bools.value("keepLinks", true));
 }
 
@@ -316,7 +317,7 @@ TEST(ToolOptionsSheetTest, APresentedToolSheetIsSubtitledWithTheToolsPageAndTheT
         EXPECT_EQ(sheet->subtitle(), std::optional<QString>(QString::fromUtf8(c.subtitle))) << c.id;
         EXPECT_EQ(sheet->subtitleLabel()->text(), QString::fromUtf8(c.subtitle)) << c.id;
         sheet->cancelButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, 2000)) << c.id;
+        test::waitFor([&] { return !sheet; });
     }
 }
 

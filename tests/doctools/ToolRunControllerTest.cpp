@@ -4,6 +4,7 @@
 #include "doctools/PageOrganisation.h"
 #include "doctools_ui/ToolProgressController.h"
 #include "platform/core/Paths.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ RunAnswer runToolAndWait(ToolRunController& runner, ToolRunRequest request, QWid
     runner.onFailed = [&](const QString& message) { answer.error = message; };
     runner.start(std::move(request), presenter);
     EXPECT_TRUE(runner.isRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.facts || answer.error; }, 10000));
+    test::waitFor([&] { return answer.facts || answer.error; });
     EXPECT_FALSE(runner.isRunning());
     return answer;
 }
@@ -130,7 +131,7 @@ TEST(ToolRunControllerTest, TheSheetsBarFollowsEachReportWhileTheRunLasts)
     request.work = [&shownPages](ToolRun& run) -> ToolStatus {
         for (int page = 1; page <= pages; ++page) {
             run.report(double(page) / pages);
-            for (int wait = 0; wait < 5000 && shownPages.load() < page; ++wait)
+            while (shownPages.load() < page)
                 QThread::msleep(2);
         }
         return {};
@@ -141,10 +142,10 @@ TEST(ToolRunControllerTest, TheSheetsBarFollowsEachReportWhileTheRunLasts)
     ASSERT_TRUE(runner.progress()->isPresented());
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return runner.progress()->bar()->value() == page * 1000 / pages; }, 10000));
+        test::waitFor([&] { return runner.progress()->bar()->value() == page * 1000 / pages; });
         shownPages = page;
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return facts.has_value(); }, 10000));
+    test::waitFor([&] { return facts.has_value(); });
 }
 
 } // namespace

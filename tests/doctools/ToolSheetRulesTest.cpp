@@ -7,6 +7,7 @@
 #include "design/DSButton.h"
 #include "design/DSLabel.h"
 #include "design/DSSegmentedView.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -152,11 +153,11 @@ TEST_F(SheetRulesFixture, ThePageRangeHintSaysWhatAnEmptyFieldDoes)
             EXPECT_FALSE(user.report);
             sheet->cancelButton()->click();
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return user.report.has_value() && !router.isRunning(); }, 60000));
+            test::waitFor([&] { return user.report.has_value() && !router.isRunning(); });
             ASSERT_EQ(user.outputs.size(), 1);
             EXPECT_EQ(PdfDocument::openFile(user.outputs.front()).value().pageCount(), 4);
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }, 5000));
+        test::waitFor([&] { return !sheet; });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DoctoolsTestSupport.h"
 #include "ScriptedToolUser.h"
 #include "doctools_ui/ToolRunController.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
         EXPECT_EQ(user.prompts, QStringList{QStringLiteral("Locked.pdf")});
         EXPECT_EQ(router.isRunning(), c.runs);
         if (c.runs) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return routerUserAnswered(user); }, 10000));
+            test::waitFor([&] { return routerUserAnswered(user); });
         }
         EXPECT_EQ(user.errors.size(), c.errors);
         if (!c.runs) {
@@ -133,7 +134,7 @@ TEST(ToolsRouterTest, EveryRoutedToolWritesOneSoundOutput)
         acceptRouterSheets(user);
         user.picks = {QStringList{input}};
         router.run(routerTask(c.id));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return routerUserAnswered(user); }, 20000));
+        test::waitFor([&] { return routerUserAnswered(user); });
         if (c.error) {
             EXPECT_EQ(user.errors, QStringList{QString::fromUtf8(c.error)});
             EXPECT_FALSE(user.report);

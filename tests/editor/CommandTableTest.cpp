@@ -32,6 +32,7 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/KeptClipboard.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -121,7 +122,7 @@ struct MenuBarEditor {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         if (!path.isEmpty()) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return editor->loader().isLoaded(); }, 10000));
+            test::waitFor([this] { return editor->loader().isLoaded(); });
         }
     }
 

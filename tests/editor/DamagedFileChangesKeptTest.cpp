@@ -16,6 +16,7 @@
 #include "editor/SavePieces.h"
 #include "support/FileBytes.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -205,7 +206,7 @@ TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
         new EditorWindowController(path, {PdfDocument::openFile(path).value(), std::nullopt}, std::nullopt);
     window->show();
     EditorViewController& editor = *window->editor();
-    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.loader().isLoaded(); }, 10000));
+    test::waitFor([&editor] { return editor.loader().isLoaded(); });
     const InkAnnotation ink = inkStroke(0);
     editor.session().store->addAnnotation(AnyAnnotation(ink));
     ASSERT_TRUE(editor.session().hasEdits);
@@ -226,7 +227,7 @@ TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
     EXPECT_TRUE(window->close());
     answer.stop();
     EXPECT_EQ(shown.size(), 1) << shown.join(u" | ").toStdString();
-    QTRY_VERIFY(window.isNull());
+    test::waitFor([&] { return window.isNull(); });
 
     const std::map<QUuid, int> back = reopened(path);
     EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 0);

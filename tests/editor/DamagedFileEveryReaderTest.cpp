@@ -16,7 +16,9 @@
 #include "editor/PageEditPieces.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 #include "support/FileBytes.h"
+#include "support/EventWait.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -42,11 +44,6 @@ struct FileCase {
     const char* file; // under tests/platform
     Chain chain;
     int page = -1; // the page changed; -1: the readable page nearest the middle
-};
-
-struct ReaderCase {
-    FileCase input;
-    Step step;
 };
 
 const FileCase everyFile[] = {
@@ -82,6 +79,10 @@ const FileCase everyFile[] = {
     // The same table with one row naming another object's place: readers
     // following it would read page 1's contents as another object.
     {"damaged/startxref-a-few-bytes-before-a-table-with-a-wrong-row.pdf", Chain::broken},
+    // The same table, its row of page 2's contents naming a comment before
+    // them longer than a header is first looked for in: readers pass over
+    // it as white space.
+    {"damaged/startxref-a-few-bytes-before-a-table-naming-a-long-comment.pdf", Chain::near},
     // Pages 1 and 2 in an object stream whose last object lies past a
     // flipped bit in its Flate data (MuPDF reads none of the stream).
     // pdf.js parses every object of the stream on each fetch and fails at
@@ -89,18 +90,6 @@ const FileCase everyFile[] = {
     // kept. Page 1 changed and appended, the update carries page 2 too.
     {"damaged/pages-in-object-stream-last-object-past-flate-damage.pdf", Chain::followed, 0},
 };
-
-std::vector<ReaderCase> everyCase()
-{
-    std::vector<ReaderCase> cases;
-    for (const FileCase& file : everyFile) {
-        for (Step step : {Step::stroke, Step::copy, Step::nothing})
-            cases.push_back({file, step});
-    }
-    return cases;
-}
-
-const std::vector<ReaderCase> readerCases = everyCase();
 
 std::string stepName(Step step)
 {
@@ -203,80 +192,89 @@ void expectEveryPageAsBefore(const QString& written, const QByteArray& input, co
 
 } // namespace
 
-// One case of readerCases each: they run apart, as the readers take time.
+// One file of everyFile each, through every step: the files run apart, as
+// the readers take time, and each file is read once for all its steps.
 class DamagedFileEveryReader : public ::testing::TestWithParam<int> {};
 
 TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
-    const ReaderCase& c = readerCases[size_t(GetParam())];
-    SCOPED_TRACE(std::string(c.input.file) + ", " + stepName(c.step));
-    test::PageEditPieces run;
-    const QString path =
-        fixtureCopy(run.env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.input.file));
-    const QByteArray input = test::fileBytes(path);
-    const Counted counted = countedBy(path);
+    const FileCase& file = everyFile[size_t(GetParam())];
+    SCOPED_TRACE(file.file);
+    const test::PdfjsReader pdfjsReader;
+    const QString fixture = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(file.file);
+    const QByteArray input = test::fileBytes(fixture);
+    const Counted counted = countedBy(fixture);
     ASSERT_GT(counted.poppler, 0);
-    const Texts read = readersTexts(path, counted.poppler);
-    const QStringList inputErrors = qpdfErrors(path);
-    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path);
-    const QDateTime modified = QFileInfo(path).lastModified();
-    test::scriptSavePrompts(run.save);
+    const Texts read = readersTexts(fixture, counted.poppler);
+    const QStringList inputErrors = qpdfErrors(fixture);
+    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(fixture);
 
-    run.open(path);
-    const PdfDocument document = run.session.pdfDocument;
-    ASSERT_TRUE(document.isDamaged());
-    ASSERT_EQ(document.pageCount(), counted.poppler);
-    const int page = c.input.page >= 0 ? c.input.page : pageToChange(document);
-    ASSERT_GE(page, 0);
-    ASSERT_TRUE(document.isReadablePage(page));
+    const auto check = [&](Step step) {
+        test::PageEditPieces run;
+        const QString path = fixtureCopy(run.env, fixture);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        test::scriptSavePrompts(run.save);
 
-    QString written = path;
-    InkAnnotation stroke = test::inkStroke(page);
-    switch (c.step) {
-    case Step::nothing: {
-        run.session.hasEdits = true;
-        const SaveStatus saved = run.save.saveCommand();
-        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-        EXPECT_EQ(test::fileBytes(path), input);
-        EXPECT_EQ(QFileInfo(path).lastModified(), modified);
-        return;
+        run.open(path);
+        const PdfDocument document = run.session.pdfDocument;
+        ASSERT_TRUE(document.isDamaged());
+        ASSERT_EQ(document.pageCount(), counted.poppler);
+        const int page = file.page >= 0 ? file.page : pageToChange(document);
+        ASSERT_GE(page, 0);
+        ASSERT_TRUE(document.isReadablePage(page));
+
+        QString written = path;
+        InkAnnotation stroke = test::inkStroke(page);
+        switch (step) {
+        case Step::nothing: {
+            run.session.hasEdits = true;
+            const SaveStatus saved = run.save.saveCommand();
+            ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+            EXPECT_EQ(test::fileBytes(path), input);
+            EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+            return;
+        }
+        case Step::stroke: {
+            run.store().addAnnotation(AnyAnnotation(stroke));
+            run.session.hasEdits = true;
+            const SaveStatus saved = run.save.saveCommand();
+            ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+            break;
+        }
+        case Step::copy: {
+            written = QDir(run.env.root()).filePath(QStringLiteral("copy.pdf"));
+            QWidget host;
+            EditorShareExportController share(run.session, &host);
+            QObject::connect(&share, &EditorShareExportController::pendingWorkFinishRequested, &run.loader,
+                             [&run] { run.loader.completeLoad(); });
+            share.exportPrompts.chooseSavePath = [written](const QString&, const QString&) { return written; };
+            std::vector<EditorAlert> alerts;
+            share.exportPrompts.showAlert = [&alerts](const EditorAlert& alert) {
+                alerts.push_back(alert);
+                return 1;
+            };
+            bool revealed = false;
+            share.exportPrompts.revealInFolder = [&revealed](const QString&) { revealed = true; };
+            run.store().addAnnotation(AnyAnnotation(stroke));
+            host.show();
+            share.saveCopy();
+            // "Copy saved", naming the pages the copy could not hold where there are any.
+            test::waitFor([&] { return revealed || !alerts.empty(); });
+            ASSERT_TRUE(QFile::exists(written));
+            EXPECT_EQ(test::fileBytes(path), input) << "the document's own file is left as it was";
+            break;
+        }
+        }
+        expectEveryPageAsBefore(written, input, read, counted, pdfjs, file.chain);
+        for (const QString& error : qpdfErrors(written))
+            EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
+        EXPECT_EQ(test::pageInFile(written, stroke.id), page);
+    };
+    for (const Step step : {Step::stroke, Step::copy, Step::nothing}) {
+        SCOPED_TRACE(stepName(step));
+        check(step);
     }
-    case Step::stroke: {
-        run.store().addAnnotation(AnyAnnotation(stroke));
-        run.session.hasEdits = true;
-        const SaveStatus saved = run.save.saveCommand();
-        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-        break;
-    }
-    case Step::copy: {
-        written = QDir(run.env.root()).filePath(QStringLiteral("copy.pdf"));
-        QWidget host;
-        EditorShareExportController share(run.session, &host);
-        QObject::connect(&share, &EditorShareExportController::pendingWorkFinishRequested, &run.loader,
-                         [&run] { run.loader.completeLoad(); });
-        share.exportPrompts.chooseSavePath = [written](const QString&, const QString&) { return written; };
-        std::vector<EditorAlert> alerts;
-        share.exportPrompts.showAlert = [&alerts](const EditorAlert& alert) {
-            alerts.push_back(alert);
-            return 1;
-        };
-        bool revealed = false;
-        share.exportPrompts.revealInFolder = [&revealed](const QString&) { revealed = true; };
-        run.store().addAnnotation(AnyAnnotation(stroke));
-        host.show();
-        share.saveCopy();
-        // "Copy saved", naming the pages the copy could not hold where there are any.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return revealed || !alerts.empty(); }, 60000));
-        ASSERT_TRUE(QFile::exists(written));
-        EXPECT_EQ(test::fileBytes(path), input) << "the document's own file is left as it was";
-        break;
-    }
-    }
-    expectEveryPageAsBefore(written, input, read, counted, pdfjs, c.input.chain);
-    for (const QString& error : qpdfErrors(written))
-        EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
-    EXPECT_EQ(test::pageInFile(written, stroke.id), page);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedFileEveryReader, ::testing::Range(0, int(readerCases.size())));
+INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedFileEveryReader, ::testing::Range(0, int(std::size(everyFile))));

@@ -9,6 +9,7 @@
 #include "model/AnnotationStore.h"
 #include "model/AnyAnnotation.h"
 #include "model/InkAnnotation.h"
+#include "pages/PageExport.h"
 #include "pages/PageManagerModel.h"
 #include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfPage.h"
@@ -18,6 +19,7 @@
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 #include "support/RawObjectsPdf.h"
 
 #include <QDir>
@@ -28,6 +30,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace davu;
 
@@ -52,141 +56,128 @@ bool holdsInk(const PdfPage& page)
                        [](const PdfAnnotation& a) { return a.type() == QLatin1String("Ink"); });
 }
 
-// A change the user makes in the page manager: a page deleted, or moved to
-// stand before another (numbers of the input's pages, from 1).
-struct Change {
-    int deleted = 0;
-    int moved = 0;
-    int before = 0;
-};
+using Change = test::PageManagerChange;
 
 struct ManagedCase {
     const char* name;
-    Change change;
+    std::vector<Change> changes; // each on a copy of the file as it stands
 };
 
 // Each file's pages deleted and moved where readers read its tree apart
-// in other ways.
+// in other ways. A file is one row: the readers read it once for all its
+// changes.
 const ManagedCase managedCases[] = {
     // The tree lists page 8 again at 28 and not "Potato 27", which Poppler
     // finds through the linearization hints alone; page 14's stream runs
     // into page 15's for MuPDF. Page 28 moves within the node.
-    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.deleted = 15}},
-    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.moved = 28, .before = 2}},
+    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {{.deleted = 15}, {.moved = 28, .before = 2}}},
     // Bytes after the file's end: its last startxref is out of the last
     // kilobyte, where readers look first.
-    {"damaged/xref-stream-bytes-after-its-end.pdf", {.deleted = 2}},
-    {"damaged/xref-stream-bytes-after-its-end.pdf", {.moved = 3, .before = 1}},
+    {"damaged/xref-stream-bytes-after-its-end.pdf", {{.deleted = 2}, {.moved = 3, .before = 1}}},
     // A startxref into an object, page labels in the catalog.
-    {"damaged/damaged-labels-startxref-into-object.pdf", {.deleted = 2}},
-    {"damaged/damaged-labels-startxref-into-object.pdf", {.moved = 3, .before = 1}},
+    {"damaged/damaged-labels-startxref-into-object.pdf", {{.deleted = 2}, {.moved = 3, .before = 1}}},
     // Nodes MuPDF gives up, read leniently; its last page nothing reads.
-    {"damaged/damaged-rintro-pages-reordered.pdf", {.deleted = 57}},
-    {"damaged/damaged-rintro-pages-reordered.pdf", {.moved = 2, .before = 90}},
+    {"damaged/damaged-rintro-pages-reordered.pdf", {{.deleted = 57}, {.moved = 2, .before = 90}}},
     // Node 13 lists "51 0R" and node 14 "5) 0 R": readers read pages 28
     // to 36 apart, and those nodes stay as the file holds them.
-    {"damaged/damaged-kids-36-pages.pdf", {.deleted = 18}},
-    {"damaged/damaged-kids-36-pages.pdf", {.moved = 3, .before = 21}},
+    {"damaged/damaged-kids-36-pages.pdf", {{.deleted = 18}, {.moved = 3, .before = 21}}},
     // The first page lost whole, deleted or moved as the file holds it.
-    {"damaged/damaged-3-pages-first-unreadable.pdf", {.deleted = 1}},
-    {"damaged/damaged-3-pages-first-unreadable.pdf", {.moved = 1, .before = 3}},
+    {"damaged/damaged-3-pages-first-unreadable.pdf", {{.deleted = 1}, {.moved = 1, .before = 3}}},
     // Nodes read leniently; pages 68 to 78 nothing reads.
-    {"damaged/damaged-rints-page-69-given-another-page.pdf", {.deleted = 41}},
-    {"damaged/damaged-rints-page-69-given-another-page.pdf", {.moved = 41, .before = 10}},
+    {"damaged/damaged-rints-page-69-given-another-page.pdf", {{.deleted = 41}, {.moved = 41, .before = 10}}},
     // MuPDF's repair loses every object after a string left open.
-    {"damaged/damaged-string-swallows-every-page.pdf", {.deleted = 2}},
+    {"damaged/damaged-string-swallows-every-page.pdf", {{.deleted = 2}}},
     // MuPDF's repaired reading holds no page's contents.
-    {"damaged/damaged-rfaq-save-empties-every-page.pdf", {.deleted = 26}},
+    {"damaged/damaged-rfaq-save-empties-every-page.pdf", {{.deleted = 26}}},
     // A node read leniently in a three-page file.
-    {"damaged/damaged-3-pages-qpdf-recovers.pdf", {.deleted = 2}},
+    {"damaged/damaged-3-pages-qpdf-recovers.pdf", {{.deleted = 2}}},
     // The file's table names page 2's contents where they stand, MuPDF's
     // scan a later object of that number.
-    {"damaged/contents-held-twice-table-names-the-first.pdf", {.deleted = 1}},
+    {"damaged/contents-held-twice-table-names-the-first.pdf", {{.deleted = 1}}},
+    // A node counting more pages than it holds, pages after it: readers
+    // led by the counts read nothing at page 3, the others read on.
+    {"damaged/node-counts-more-pages-than-it-holds.pdf", {{.deleted = 2}}},
     // Protected, a startxref into an object: the change is encrypted with
     // the file's key.
-    {"damaged/enc-rc4-startxref-at-obj.pdf", {.deleted = 2}},
-    {"damaged/enc-aes256-startxref-at-obj.pdf", {.moved = 3, .before = 1}},
+    {"damaged/enc-rc4-startxref-at-obj.pdf", {{.deleted = 2}}},
+    {"damaged/enc-aes256-startxref-at-obj.pdf", {{.moved = 3, .before = 1}}},
 };
 
-// The input's pages (from 0) in the order `change` leaves them.
-QList<int> pagesAfter(int pages, const Change& change)
-{
-    QList<int> order;
-    for (int i = 0; i < pages; ++i) {
-        if (i + 1 == change.deleted || i + 1 == change.moved)
-            continue;
-        if (i + 1 == change.before)
-            order.append(change.moved - 1);
-        order.append(i);
-    }
-    return order;
-}
-
 // Whether the save appended the tree's change alone, not the document
-// written whole again.
+// written whole again. (With it may go a section of every object and the
+// streams whose /Length the file gives wrong, which the document read: a
+// few in damaged R-FAQ, its fonts among them.)
 void expectChangeAlone(const QString& path, const QByteArray& before)
 {
     const qsizetype appended = test::fileBytes(path).size() - before.size();
-    EXPECT_LT(appended, 4096 + before.size() / 10) << appended << " bytes appended to " << before.size();
+    EXPECT_LT(appended, 4096 + before.size() / 6) << appended << " bytes appended to " << before.size();
 }
 
 } // namespace
 
-// One case of managedCases each: they run apart, as the readers take time.
+// One file of managedCases each: they run apart, as the readers take time.
 class DamagedFilePageManagerChange : public ::testing::TestWithParam<int> {};
 
 TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     const ManagedCase& c = managedCases[GetParam()];
-    SCOPED_TRACE(std::string(c.name) + (c.change.deleted ? ", a page deleted" : ", a page moved"));
+    SCOPED_TRACE(c.name);
+    const test::PdfjsReader pdfjsReader;
     test::TempEnvironment env;
-    const QString path = fixtureCopy(env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name));
-    const QByteArray before = test::fileBytes(path);
-    const Counted counted = countedBy(path);
-    const Texts input = readersTexts(path, counted.poppler);
-    const QStringList inputErrors = qpdfErrors(path);
-    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path);
+    const QString fixture = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name);
+    const QString read = fixtureCopy(env, fixture);
+    const QByteArray before = test::fileBytes(read);
+    const Counted counted = countedBy(read);
+    const Texts input = readersTexts(read, counted.poppler);
+    const QStringList inputErrors = qpdfErrors(read);
+    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(read);
 
-    test::SavePieces pieces;
-    pieces.open(path);
-    const PdfDocument document = pieces.session.pdfDocument;
-    ASSERT_TRUE(document.isDamaged());
-    const int pages = document.pageCount();
-    ASSERT_EQ(pages, counted.poppler);
-    const QList<int> sources = pagesAfter(pages, c.change);
-    // A stroke on the first page the document reads after the change's.
-    int marked = std::max(c.change.deleted, c.change.moved);
-    while (marked < pages && !document.isReadablePage(marked))
-        ++marked;
-    if (marked < pages)
-        addInk(pieces.store(), marked);
+    for (size_t n = 0; n < c.changes.size(); ++n) {
+        const Change& change = c.changes[n];
+        SCOPED_TRACE(change.deleted ? "a page deleted" : "a page moved");
+        // The file as the user holds it, in a folder of the change's own.
+        const QString folder = QDir(env.root()).filePath(QStringLiteral("change-%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QFileInfo(fixture).fileName());
+        ASSERT_TRUE(QFile::copy(read, path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
-    if (c.change.deleted) {
-        model.toggleSelection(model.items()[c.change.deleted - 1].id);
-        model.removeSelected();
-    } else {
-        model.moveItems({c.change.moved - 1}, c.change.before - 1);
-    }
-    ASSERT_EQ(model.items().size(), sources.size());
-    for (qsizetype p = 0; p < sources.size(); ++p)
-        ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
-    const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
-    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-    EXPECT_EQ(pieces.session.pdfDocument.pageCount(), sources.size());
+        test::SavePieces pieces;
+        pieces.open(path);
+        const PdfDocument document = pieces.session.pdfDocument;
+        ASSERT_TRUE(document.isDamaged());
+        const int pages = document.pageCount();
+        ASSERT_EQ(pages, counted.poppler);
+        const QList<int> sources = test::pagesAfter(pages, change);
+        // A stroke on the first page the document reads after the change's.
+        int marked = std::max(change.deleted, change.moved);
+        while (marked < pages && !document.isReadablePage(marked))
+            ++marked;
+        if (marked < pages)
+            addInk(pieces.store(), marked);
 
-    // The file's bytes, the tree's change after them; the pages each
-    // reader counted, less the deleted one.
-    EXPECT_TRUE(test::fileBytes(path).startsWith(before));
-    expectChangeAlone(path, before);
-    expectCounted(countedBy(path), counted, int(sources.size() - pages));
-    expectPages(readersTexts(path, int(sources.size())), input, sources);
-    expectPdfjsPages(path, pdfjs, input, sources);
-    for (const QString& error : qpdfErrors(path))
-        EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
-    if (marked < pages) {
-        EXPECT_TRUE(holdsInk(PdfDocument::openFile(path).value().page(int(sources.indexOf(marked)))));
+        PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
+        test::makeChange(model, change);
+        ASSERT_EQ(model.items().size(), sources.size());
+        for (qsizetype p = 0; p < sources.size(); ++p)
+            ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        EXPECT_EQ(pieces.session.pdfDocument.pageCount(), sources.size());
+
+        // The file's bytes, the tree's change after them; the pages each
+        // reader counted, less the deleted one.
+        EXPECT_TRUE(test::fileBytes(path).startsWith(before));
+        expectChangeAlone(path, before);
+        expectCounted(countedBy(path), counted, int(sources.size() - pages));
+        expectPages(readersTexts(path, int(sources.size())), input, sources);
+        expectPdfjsPages(path, pdfjs, input, sources);
+        for (const QString& error : qpdfErrors(path))
+            EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
+        if (marked < pages) {
+            EXPECT_TRUE(holdsInk(PdfDocument::openFile(path).value().page(int(sources.indexOf(marked)))));
+        }
     }
 }
 
@@ -316,7 +307,8 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
 }
 
 // A tree that loops (a /Kids entry names an ancestor, or the node itself)
-// holds three pages for Poppler and qpdf. A blank page added there, with
+// holds three pages for Poppler and qpdf; the document reads them all,
+// passing over the entry as Poppler does. A blank page added there, with
 // the editor showing the last page, is either written where the sheet
 // showed it, every reader then counting four, or Done says it was not: the
 // sheet stays open, the document keeps its three pages with nothing to
@@ -344,11 +336,12 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
          {}},
         {"the loop last, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 6 0 R 7 0 R 2 0 R", 3), unused, {3, 3, 3},
          true, 3, {}},
-        // MuPDF reads nothing after the loop: the new page would go there.
+        // The loop between pages: passed over, as Poppler passes it over,
+        // the pages after it read too.
         {"the loop between pages", node(0, "3 0 R", 3), node(2, "5 0 R 2 0 R 6 0 R 7 0 R", 3), unused, {3, 3, 3},
-         false, 3, Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({1, 2}))},
+         false, 3, {}},
         {"the loop between pages, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 2 0 R 6 0 R 7 0 R", 3), unused,
-         {3, 3, 3}, true, 3, Strings::pageManagerNotArrangedGeneral()},
+         {3, 3, 3}, true, 3, {}},
         // A node below the root names the root; the last page hangs from the root.
         {"a nested node names the root", node(0, "3 0 R 7 0 R", 3), node(2, "5 0 R 6 0 R 2 0 R", 2), unused,
          {3, 3, 2}, false, 1, {}},
@@ -367,7 +360,7 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
         {"a node names itself", node(0, "3 0 R", 3), node(2, "5 0 R 6 0 R 7 0 R 3 0 R", 3), unused, {3, 3, 3},
          false, 0, {}},
         {"a node names itself between pages", node(0, "3 0 R", 3), node(2, "5 0 R 3 0 R 6 0 R 7 0 R", 3), unused,
-         {3, 3, 3}, false, 1, Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({2, 3}))},
+         {3, 3, 3}, false, 1, {}},
         {"a node names itself between pages, repaired", node(0, "3 0 R", 3), node(2, "5 0 R 3 0 R 6 0 R 7 0 R", 3),
          unused, {3, 3, 3}, true, 1, {}},
         // A node two levels down names its grandparent, the root.
@@ -466,6 +459,187 @@ TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasN
             pieces.save.saveCommand();
             EXPECT_EQ(pieces.session.pdfDocument.pageCount(), 3);
             EXPECT_EQ(test::fileBytes(path), looping);
+        }
+    };
+    for (const auto& c : cases)
+        check(c);
+}
+
+// A node counting more pages than it holds, pages after it (how a bit
+// flipped in a node's /Kids leaves R-admin's tree): the document reads by
+// the counts, as MuPDF does, a place nothing can read in the node; Poppler
+// reads the kids in order. A page moved to the front and saved: the file
+// is appended to, MuPDF and pdf.js read each page as they read it before,
+// in the order the sheet showed, and Poppler every page it read, in that
+// order.
+TEST(DamagedFilePageManager, AMoveOverANodeCountingMorePagesThanItHoldsIsSaved)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "mutool");
+    test::TempEnvironment env;
+    const QString path = fixtureCopy(
+        env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/node-counts-more-pages-than-it-holds.pdf"));
+    const QByteArray before = test::fileBytes(path);
+    const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path);
+    test::SavePieces pieces;
+    pieces.open(path);
+    ASSERT_TRUE(pieces.session.pdfDocument.isDamaged());
+    EXPECT_EQ(pieces.session.pdfDocument.unreadablePages(), QList<int>{2});
+    PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
+    model.moveItems({4}, 0);
+    const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
+    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+    EXPECT_TRUE(test::fileBytes(path).startsWith(before));
+
+    const QStringList shown{"Onion", "Potato", "Salad", {}, "Radish"};
+    const PdfDocument reread = PdfDocument::openFile(path).value();
+    ASSERT_EQ(reread.pageCount(), 5);
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(reread.page(p).isNull() ? QString() : reread.page(p).string().simplified(), shown[p]) << p + 1;
+    EXPECT_EQ(test::mutoolPageTexts(path, 5), shown);
+    const auto readOnes = [](const QStringList& texts) {
+        QStringList read;
+        for (const QString& text : texts) {
+            if (!text.isEmpty())
+                read.append(text);
+        }
+        return read;
+    };
+    const QStringList inOrder{"Onion", "Potato", "Salad", "Radish"};
+    EXPECT_EQ(readOnes(test::popplerPageTexts(path, 5)), inOrder);
+    // pdf.js, led by the counts where they hold pages, reads the node's
+    // last page again at the place nothing can read: each page as before.
+    if (pdfjs) {
+        const QList<int> sources{4, 0, 1, 2, 3};
+        const QList<test::PdfjsPage> now = test::pdfjsPages(path).value_or(QList<test::PdfjsPage>());
+        ASSERT_EQ(now.size(), pdfjs->size());
+        for (int p = 0; p < 5; ++p)
+            EXPECT_EQ(now[p], pdfjs->at(sources[p])) << "pdf.js, page " << p + 1;
+    }
+}
+
+// The page manager's export takes what Save appends to, the pages in the
+// order the sheet shows them: every reader reads each page as the
+// document read it. A page nothing can read is refused, naming it.
+TEST(DamagedFilePageManager, TheExportTakesWhatSaveAppendsTo)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "mutool", "qpdf");
+    const struct {
+        const char* name;
+        QStringList words; // as the document reads its pages; empty where it reads none
+    } cases[] = {
+        {"node-lists-itself-startxref-into-object.pdf", {"Potato", "Salad", "Radish", "Onion", "Leek"}},
+        {"nodes-each-others-parent-startxref-into-object.pdf", {"Potato", "Salad", "Radish"}},
+        {"node-counts-more-pages-than-it-holds.pdf", {"Potato", "Salad", {}, "Radish", "Onion"}},
+    };
+    const auto check = [](const auto& c) {
+        SCOPED_TRACE(c.name);
+        test::TempEnvironment env;
+        const QString path = fixtureCopy(
+            env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(c.name));
+        test::SavePieces pieces;
+        pieces.open(path);
+        ASSERT_TRUE(pieces.session.pdfDocument.isDamaged());
+        PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
+        // Every page the document reads, last first.
+        QList<PageItem> items;
+        QStringList expected;
+        for (qsizetype p = c.words.size() - 1; p >= 0; --p) {
+            if (c.words[p].isEmpty())
+                continue;
+            items.append(model.items()[p]);
+            expected.append(c.words[p]);
+        }
+        const QString exported = QDir(env.root()).filePath(QStringLiteral("export.pdf"));
+        const SaveStatus written =
+            PageExport::writeExportPDF(pieces.session.pdfDocument, items, nullptr, {}, std::nullopt, exported);
+        ASSERT_TRUE(written.ok()) << written.error().detail.toStdString();
+        const int pages = int(expected.size());
+        EXPECT_EQ(test::popplerPageTexts(exported, pages), expected);
+        EXPECT_EQ(test::mutoolPageTexts(exported, pages), expected);
+        EXPECT_EQ(test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), exported}).exitCode,
+                  0);
+        if (const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(exported)) {
+            ASSERT_EQ(pdfjs->size(), pages);
+            for (int p = 0; p < pages; ++p)
+                EXPECT_EQ(pdfjs->at(p).text, expected[p]) << "pdf.js, page " << p + 1;
+        }
+        // With the page nothing can read: refused, naming it.
+        if (items.size() < model.items().size()) {
+            const SaveStatus refused = PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr,
+                                                                  {}, std::nullopt, exported);
+            ASSERT_FALSE(refused.ok());
+            EXPECT_EQ(refused.error().reason, SaveErrorReason::PagesUnreadable);
+            EXPECT_EQ(refused.error().pages, QList<int>{int(c.words.indexOf(QString()))});
+        }
+    };
+    for (const auto& c : cases)
+        check(c);
+}
+
+// Trees that loop, in files MuPDF reads without repair: Done builds the
+// document anew from the pages the sheet shows. The first page deleted
+// and the last moved to the front, saved: every reader reads each page as
+// the document read it.
+TEST(DamagedFilePageManager, ALoopingTreeTakesADeleteAndAMove)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "mutool");
+    const auto node = [](const QByteArray& entries) { return "<< /Type /Pages " + entries + " >>"; };
+    const struct {
+        const char* name;
+        QByteArray root, node; // objects 2 and 3
+        QList<int> parents;    // of the pages, objects 4 on
+        QStringList words;
+    } cases[] = {
+        {"a node names itself after its first page", node("/Kids [3 0 R] /Count 5"),
+         node("/Parent 2 0 R /Kids [4 0 R 3 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 5"),
+         {3, 3, 3, 3, 3},
+         {"Potato", "Salad", "Radish", "Onion", "Leek"}},
+        {"a node names itself between its pages", node("/Kids [3 0 R 6 0 R] /Count 3"),
+         node("/Parent 2 0 R /Kids [4 0 R 3 0 R 5 0 R] /Count 2"),
+         {3, 3, 2},
+         {"Potato", "Salad", "Radish"}},
+        {"two nodes each other's parent", node("/Kids [3 0 R] /Count 3 /Parent 3 0 R"),
+         node("/Parent 2 0 R /Kids [4 0 R 5 0 R 6 0 R] /Count 3"),
+         {3, 3, 3},
+         {"Potato", "Salad", "Radish"}},
+    };
+    const auto check = [](const auto& c) {
+        SCOPED_TRACE(c.name);
+        const int pages = int(c.words.size());
+        QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>", c.root, c.node};
+        for (int p = 0; p < pages; ++p)
+            bodies.append("<< /Type /Page /Parent " + QByteArray::number(c.parents[p])
+                          + " 0 R /MediaBox [0 0 300 400] /Contents " + QByteArray::number(4 + pages + p)
+                          + " 0 R /Resources << /Font << /F1 " + QByteArray::number(4 + 2 * pages) + " 0 R >> >> >>");
+        for (const QString& word : c.words)
+            bodies.append(test::rawStream("BT /F1 24 Tf 40 300 Td (" + word.toLatin1() + ") Tj ET"));
+        bodies.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        test::TempEnvironment env;
+        const QString path = QDir(env.root()).filePath(QStringLiteral("looping.pdf"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(test::rawObjectsPdf(bodies));
+        }
+        test::SavePieces pieces;
+        pieces.open(path);
+        ASSERT_EQ(pieces.session.pdfDocument.pageCount(), pages);
+        PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
+        model.toggleSelection(model.items()[0].id);
+        model.removeSelected();
+        model.moveItems({int(model.items().size()) - 1}, 0);
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+
+        QStringList expected{c.words.last()};
+        expected.append(c.words.mid(1, pages - 2));
+        const int left = int(expected.size());
+        EXPECT_EQ(test::popplerPageTexts(path, left), expected);
+        EXPECT_EQ(test::mutoolPageTexts(path, left), expected);
+        if (const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(path)) {
+            ASSERT_EQ(pdfjs->size(), left);
+            for (int p = 0; p < left; ++p)
+                EXPECT_EQ(pdfjs->at(p).text, expected[p]) << "pdf.js, page " << p + 1;
         }
     };
     for (const auto& c : cases)

@@ -121,13 +121,16 @@ inline QSet<QString> wordsOf(QString text)
     return words;
 }
 
-// Whether two readings are of one page: most of their words are shared.
-inline bool samePage(const QString& a, const QString& b)
+// Whether two readings are of one page, by their words: most are shared.
+inline bool sameWords(const QSet<QString>& wordsA, const QSet<QString>& wordsB)
 {
-    const QSet<QString> wordsA = wordsOf(a);
-    const QSet<QString> wordsB = wordsOf(b);
     const qsizetype shared = QSet<QString>(wordsA).intersect(wordsB).size();
     return shared * 10 >= 8 * std::max(wordsA.size(), wordsB.size()) && shared > 0;
+}
+
+inline bool samePage(const QString& a, const QString& b)
+{
+    return sameWords(wordsOf(a), wordsOf(b));
 }
 
 // Whether a reader reads a written page as it read the input's: as before,
@@ -147,20 +150,32 @@ inline bool readsAsBefore(const QString& written, const QString& input, const QS
 // tree lists twice).
 inline void expectNoPageReadsAnother(const Texts& written, const Texts& input, const QList<int>& sources)
 {
-    const auto readAlike = [&input](int a, int b) {
-        for (const QString& x : {input.poppler.value(a), input.mutool.value(a)}) {
-            for (const QString& y : {input.poppler.value(b), input.mutool.value(b)}) {
-                if (!x.isEmpty() && samePage(x, y))
+    // Each page's words, read once: every page is matched against every other.
+    const auto wordsOfEach = [](const QStringList& texts, qsizetype count) {
+        QList<QSet<QString>> words;
+        for (qsizetype i = 0; i < count; ++i)
+            words.append(wordsOf(texts.value(i)));
+        return words;
+    };
+    const qsizetype inputPages = std::max(input.poppler.size(), input.mutool.size());
+    const QList<QSet<QString>> inputWords[] = {wordsOfEach(input.poppler, inputPages),
+                                               wordsOfEach(input.mutool, inputPages)};
+    const auto readAlike = [&](int a, int b) {
+        for (int x = 0; x < 2; ++x) {
+            const QString& read = x == 0 ? input.poppler.value(a) : input.mutool.value(a);
+            for (int y = 0; y < 2; ++y) {
+                if (!read.isEmpty() && sameWords(inputWords[x].value(a), inputWords[y].value(b)))
                     return true;
             }
         }
         return false;
     };
     for (const QStringList* reader : {&written.poppler, &written.mutool}) {
+        const QList<QSet<QString>> words = wordsOfEach(*reader, sources.size());
         for (qsizetype a = 0; a < sources.size(); ++a) {
             for (qsizetype b = a + 1; b < sources.size(); ++b) {
                 const QString& text = reader->value(a);
-                if (text.isEmpty() || sources[a] < 0 || sources[b] < 0 || !samePage(text, reader->value(b)))
+                if (text.isEmpty() || sources[a] < 0 || sources[b] < 0 || !sameWords(words[a], words[b]))
                     continue;
                 EXPECT_TRUE(readAlike(sources[a], sources[b]))
                     << (reader == &written.poppler ? "Poppler" : "mutool") << " reads pages " << a + 1 << " and "

@@ -14,6 +14,7 @@
 #include "support/FileBytes.h"
 #include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QImage>
@@ -227,7 +228,7 @@ TEST(DamagedFileRemedies, RepairPutsTheKeptChangesOnThePagesItReadsAgain)
         remedy.pieces.session.hasEdits = true;
 
         ASSERT_TRUE(remedy.pieces.save.saveCommand().ok());
-        ASSERT_TRUE(QTest::qWaitFor([&remedy] { return !remedy.alerts.empty(); }, 60000));
+        test::waitFor([&remedy] { return !remedy.alerts.empty(); });
         ASSERT_EQ(remedy.alerts.size(), 1u);
         const QString said = remedy.alerts[0].informativeText;
         if (c.named.isEmpty())

@@ -213,7 +213,8 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
         const QString exported = QDir(env.root()).filePath(QStringLiteral("export.pdf"));
         const bool readsEveryPage = pieces.session.pdfDocument.unreadablePages().isEmpty();
         EXPECT_EQ(
-            PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr, {}, std::nullopt, exported),
+            PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr, {}, std::nullopt, exported)
+                .ok(),
             readsEveryPage);
         if (readsEveryPage)
             expectHolds(exported, shown, "page manager export");

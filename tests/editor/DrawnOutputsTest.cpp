@@ -11,6 +11,7 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/geometry/PageViewGeometry.h"
 
+#include "editor/DrawnOutputFiles.h"
 #include "editor/OutputEditor.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
@@ -32,80 +33,9 @@
 #include <optional>
 
 using namespace davu;
+using namespace davu::test;
 
 namespace {
-
-enum class DrawnOutput { canvas, print, editorExport, libraryExport, flattenTool };
-
-const std::pair<DrawnOutput, const char*> drawnOutputs[] = {
-    {DrawnOutput::print, "Print to a file"},
-    {DrawnOutput::editorExport, "the editor's Export Flattened"},
-    {DrawnOutput::libraryExport, "the library's Export Flattened"},
-    {DrawnOutput::flattenTool, "the Flatten tool"},
-};
-
-// Paper of the shown page's size: a printed page lies where the page shows.
-QPageSize shownPaper(const test::OutputEditor& opened)
-{
-    const QSizeF shown = opened.editor.session.pdfDocument.page(0).displaySize(PdfBox::Crop);
-    return QPageSize(shown, QPageSize::Point, QString(), QPageSize::ExactMatch);
-}
-
-// The output of `output` made from the PDF at `input`, in `folder`; empty
-// when it could not be made.
-QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& folder)
-{
-    const QString target = folder + QStringLiteral("/out.pdf");
-    switch (output) {
-    case DrawnOutput::canvas:
-        return {}; // drawn on screen only
-    case DrawnOutput::print: {
-        test::OutputEditor opened(input);
-        return opened.print(target, shownPaper(opened), 60000) ? target : QString();
-    }
-    case DrawnOutput::editorExport:
-        return test::OutputEditor(input).exportFlattened(target, 60000) ? target : QString();
-    case DrawnOutput::libraryExport: {
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
-        if (!opened.ok())
-            return {};
-        const ToolResult<FlattenedExport::Output> made = exportFlattenedCopy(opened.value(), QStringLiteral("In"));
-        return made.ok() && FlattenedExport::write(made.value(), target).ok() ? target : QString();
-    }
-    case DrawnOutput::flattenTool: {
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
-        if (!opened.ok())
-            return {};
-        davu::ToolRun::Options options;
-        options.outputFolder = folder;
-        davu::ToolRun run(options);
-        if (!flattenPDF(run, opened.value(), QStringLiteral("In")).ok())
-            return {};
-        const ToolResult<PublishedOutputs> published = run.publish();
-        return published.ok() && published.value().paths.size() == 1 ? published.value().paths.front() : QString();
-    }
-    }
-    return {};
-}
-
-// Page 1 of `pdf` in grey as Poppler draws it at `dpi`, its annotations
-// left out when `annotations` is false.
-QImage popplerGreyPage(const QString& pdf, int dpi, bool annotations = true)
-{
-    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/poppler-%1").arg(dpi);
-    QStringList arguments{QStringLiteral("-gray"),   QStringLiteral("-png"), QStringLiteral("-r"),
-                          QString::number(dpi),      QStringLiteral("-f"),   QStringLiteral("1"),
-                          QStringLiteral("-l"),      QStringLiteral("1"),    QStringLiteral("-singlefile"),
-                          QStringLiteral("-cropbox")};
-    if (!annotations)
-        arguments << QStringLiteral("-hide-annotations");
-    const test::ToolRun run = test::runTool(QStringLiteral("pdftoppm"), arguments << pdf << prefix);
-    if (run.exitCode != 0)
-        return {};
-    QImage page(prefix + QStringLiteral(".png"));
-    QFile::remove(prefix + QStringLiteral(".png"));
-    return page.convertToFormat(QImage::Format_Grayscale8);
-}
 
 // What a page of `dpi` shows inside `rect` (page space, y up): pixels
 // darker than text's edge (Poppler's grey below 200: strokes, letters),
@@ -135,28 +65,6 @@ Inked inkedIn(const QImage& page, const QRectF& rect, int dpi)
     }
     inked.letterShare = all == 0 ? 0 : double(letters) / all;
     return inked;
-}
-
-// Where `page` differs from `bare` (the same page drawn without its
-// annotations) inside `rect` (page space of `dpi`, y up): the box around
-// the pixels a drawing changed by more than a trace, in pixels; empty for
-// none. A highlight's tint over words counts, the words do not.
-QRect changedExtentIn(const QImage& page, const QImage& bare, const QRectF& rect, int dpi)
-{
-    const double s = dpi / 72.0;
-    const QRect pixels(QPoint(int(rect.left() * s), int(page.height() - rect.bottom() * s)),
-                       QPoint(int(rect.right() * s), int(page.height() - rect.top() * s)));
-    QRect extent;
-    if (page.size() != bare.size())
-        return extent;
-    for (int y = std::max(0, pixels.top()); y <= std::min(page.height() - 1, pixels.bottom()); ++y) {
-        const uchar* row = page.constScanLine(y);
-        const uchar* under = bare.constScanLine(y);
-        for (int x = std::max(0, pixels.left()); x <= std::min(page.width() - 1, pixels.right()); ++x)
-            if (std::abs(int(row[x]) - int(under[x])) > 8)
-                extent |= QRect(x, y, 1, 1);
-    }
-    return extent;
 }
 
 // The editor's canvas over the page at `input` as the editor shows it: the

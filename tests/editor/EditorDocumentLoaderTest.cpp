@@ -7,6 +7,7 @@
 
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QTest>
@@ -51,7 +52,7 @@ struct LoaderPieces {
         loader.setPendingDocument(std::move(document));
         session.pdfFileURL = path;
         loader.loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return loader.isLoaded(); }, 10000));
+        test::waitFor([this] { return loader.isLoaded(); });
     }
 
     QString writePdf(int pages)
@@ -111,7 +112,7 @@ TEST(EditorDocumentLoader, ALaunchActionAsksForItsWorkOnceLoaded)
         pieces.loader.launchAction = c.action;
         const QString path = pieces.writePdf(1);
         pieces.load(PdfDocument::openFile(path).value(), path);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pieces.events.contains(c.request); }, 5000));
+        test::waitFor([&] { return pieces.events.contains(c.request); });
         const qsizetype launch = pieces.events.indexOf(QStringLiteral("launch"));
         ASSERT_GE(launch, pieces.events.indexOf(QStringLiteral("loaded")));
         EXPECT_EQ(pieces.events.mid(launch), (QStringList{QStringLiteral("launch"), c.request}));

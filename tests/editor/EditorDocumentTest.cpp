@@ -25,6 +25,7 @@
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ bool qpdfCheck(const QString& path, QString* output = nullptr)
 {
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    if (!qpdf.waitForFinished(30000))
+    if (!qpdf.waitForFinished(-1))
         return false;
     if (output)
         *output = QString::fromUtf8(qpdf.readAll());
@@ -149,7 +150,7 @@ protected:
         opened->loader.setPendingDocument(document ? std::move(document).value() : PdfDocument());
         opened->session.pdfFileURL = path;
         opened->loader.loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return opened->loader.isLoaded(); }, 10000));
+        test::waitFor([&] { return opened->loader.isLoaded(); });
         return opened;
     }
 
@@ -670,7 +671,7 @@ TEST_F(EditorDocumentTest, ApplyingRedactionsKeepsTheViewWhereItWas)
     editor->loader().setPendingDocument(std::move(opened).value());
     editor->setPdfFileURL(path);
     editor->loader().loadPendingDocument();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
+    test::waitFor([&] { return editor->loader().isLoaded(); });
     editor->resize(900, 700);
     editor->show();
     QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,8 @@ TEST(EditorLaunchActionTest, TheEditorSelectsTheToolItWasOpenedFor)
         EditorWindowController window(pdf, {PdfDocument::openFile(pdf).value(), std::nullopt}, c.action);
         std::vector<EditorLaunchAction> actions;
         QObject::connect(&window.editor()->loader(), &EditorDocumentLoader::launchActionRun, &window.editor()->loader(), [&actions](const EditorLaunchAction& a) { actions.push_back(a); });
-        QTRY_COMPARE(actions.size(), size_t(1));
+        test::waitFor([&] { return !actions.empty(); });
+        ASSERT_EQ(actions.size(), size_t(1));
         EXPECT_EQ(window.editor()->activation().currentTool().kind, c.selected);
     }
 }

@@ -16,14 +16,17 @@
 #include "support/TempEnvironment.h"
 #include "tools/measure/MeasureHUDView.h"
 #include "tools/controllers/MeasureToolController.h"
+#include "support/EventWait.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using namespace davu;
 using K = EditorTool::Kind;
@@ -150,10 +153,15 @@ TEST_F(EditorMeasurementTest, CrossingAreaOutlineWarnsForTwoSeconds)
         measurement->warnIfSelfIntersecting(measure(c.kind, c.outline));
         EXPECT_EQ(warnings(), c.warned) << c.name;
     }
-    QTest::qWait(1800); // longer than a toast
-    EXPECT_EQ(warnings(), 1);
-    QTest::qWait(400);
-    EXPECT_EQ(warnings(), 0);
+    // Still there at 1.7 s: a precise timer of the test's own, due before the
+    // warning's (2 s, give or take the 5% Qt allows), runs before it however
+    // long the machine keeps both waiting. Then it goes.
+    std::optional<int> shownLate;
+    QTimer::singleShot(EditorMeasurement::selfIntersectWarningMs - 300, Qt::PreciseTimer,
+                       [&] { shownLate = warnings(); });
+    test::waitFor([&] { return shownLate.has_value(); });
+    EXPECT_EQ(*shownLate, 1);
+    test::waitFor([&] { return warnings() == 0; });
 }
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "editor/ChromeCommandsPieces.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -38,7 +39,7 @@ std::unique_ptr<test::ShownChromeCommands> moreMenuPieces(MoreMenuDocument state
     } else if (state == MoreMenuDocument::withoutFile) {
         run->loader.setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
         run->loader.loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([&run] { return run->loader.isLoaded(); }, 10000));
+        test::waitFor([&run] { return run->loader.isLoaded(); });
     }
     return run;
 }

@@ -19,10 +19,11 @@
 #include "editor/SessionPieces.h"
 #include "support/LargePdf.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -81,10 +82,13 @@ TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFo
     // The digest is held back until the test lets it go: whatever shows
     // before then did not wait for it.
     auto gate = std::make_shared<QSemaphore>();
+    // Let go on every way out of the test too: a job still held would keep
+    // the pool that the process waits for as it ends.
+    const auto letGo = qScopeGuard([gate] { gate->release(); });
     std::atomic_bool digestStarted{false};
     pieces.loader.factsReader = [gate, &digestStarted](const AnnotationStorageService& s, const QString& file) {
         digestStarted = true;
-        gate->tryAcquire(1, 60000);
+        gate->acquire();
         return EditorDocumentSession::readFileFacts(s, file);
     };
     pieces.pageView.show();
@@ -99,18 +103,14 @@ TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFo
     pieces.loader.loadPendingDocument();
     // The digest is asked for at the load, not after page 1: no event is
     // handled until it has started, so page 1 cannot have shown yet.
-    const QDeadlineTimer started(10000);
-    while (!digestStarted && !started.hasExpired())
+    while (!digestStarted)
         QThread::msleep(1);
-    EXPECT_TRUE(digestStarted);
-    const bool thumbnailShown =
-        QTest::qWaitFor([&] { return pageOneShown && pages.navigator()->pages()->hasThumbnail(0); }, 20000);
+    test::waitFor([&] { return pageOneShown && pages.navigator()->pages()->hasThumbnail(0); });
     EXPECT_FALSE(pieces.loader.isLoaded());
     EXPECT_TRUE(pieces.store().annotations().empty());
     gate->release();
-    ASSERT_TRUE(thumbnailShown);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pieces.loader.isLoaded(); }, 30000));
+    test::waitFor([&] { return pieces.loader.isLoaded(); });
     EXPECT_EQ(pieces.loader.lastLoad().source, AnnotationSource::sidecar);
     ASSERT_EQ(pieces.store().annotations().size(), 1u);
     EXPECT_TRUE(pieces.store().annotations()[0].is<ShapeAnnotation>());

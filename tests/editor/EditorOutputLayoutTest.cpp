@@ -27,6 +27,7 @@
 #include "support/TempEnvironment.h"
 
 #include "SavePieces.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,7 +187,7 @@ protected:
         case EditorOutput::saveAfterTextEdit:
             editor->pageEdits.eraseText(0, words);
             editor->pageEdits.runner().waitForDone();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return editor->pageEdits.runner().pendingCount() == 0; }, 10000));
+            test::waitFor([&] { return editor->pageEdits.runner().pendingCount() == 0; });
             QCoreApplication::processEvents();
             EXPECT_TRUE(editor->session.hasEdits);
             EXPECT_TRUE(editor->save.saveInPlace().ok());
@@ -200,7 +201,7 @@ protected:
         case EditorOutput::exportFlattened:
             editor->store().addAnnotation(penStroke());
             editor->shareExport.exportFlattened();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty(); }, 60000));
+            test::waitFor([&] { return !revealed.isEmpty(); });
             path = revealed.value(0);
             break;
         case EditorOutput::flattenedCopy: {

@@ -13,8 +13,10 @@
 #include "pagetext/PageTextFixtures.h"
 #include "support/FileBytes.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/EventWait.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <gtest/gtest.h>
@@ -110,8 +112,11 @@ TEST(EditorPageEditController, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThey
     // The pages are shown; the annotations wait for the file's digest, held
     // back until the edit has landed.
     auto gate = std::make_shared<QSemaphore>();
+    // Let go on every way out of the test too: a job still held would keep
+    // the pool that the process waits for as it ends.
+    const auto letGo = qScopeGuard([gate] { gate->release(); });
     run.loader.factsReader = [gate](const AnnotationStorageService& storage, const QString& file) {
-        gate->tryAcquire(1, 20000);
+        gate->acquire();
         return EditorDocumentSession::readFileFacts(storage, file);
     };
     run.loader.setPendingDocument(PdfDocument::openFile(path).value());
@@ -123,7 +128,7 @@ TEST(EditorPageEditController, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThey
     run.settle();
     gate->release();
     ASSERT_FALSE(readBeforeTheEdit);
-    ASSERT_TRUE(QTest::qWaitFor([&run] { return run.loader.isLoaded(); }, 10000));
+    test::waitFor([&run] { return run.loader.isLoaded(); });
     QCoreApplication::processEvents();
     EXPECT_FALSE(run.pageText().contains("Hello"));
     // The square became the store's, and the edit is still one step to undo.

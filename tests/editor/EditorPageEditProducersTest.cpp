@@ -14,6 +14,7 @@
 #include "support/ExternalTools.h"
 #include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -251,10 +252,7 @@ TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
     const QByteArray original = run.pageEdits.documentBytes();
     TextEditToolController* tool = &run.useTool();
     tool->blocksForPage(0);
-    for (int i = 0; i < 3000 && tool->ocr().isInFlight(0); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    test::waitFor([&] { return !tool->ocr().isInFlight(0); });
     QCoreApplication::processEvents();
     std::optional<PageTextBlock> line;
     for (const PageTextBlock& block : tool->blocksForPage(0))

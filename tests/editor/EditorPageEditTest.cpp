@@ -18,6 +18,7 @@
 #include "pagetext/PageTextFixtures.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QScrollBar>
 #include <QTextEdit>
@@ -40,11 +41,7 @@ protected:
              test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"));
         // The annotations load in the background and empty the undo history
         // when they arrive: edit only after that.
-        for (int i = 0; i < 2000 && !editor->loader().isLoaded(); ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        ASSERT_TRUE(editor->loader().isLoaded());
+        test::waitFor([this] { return editor->loader().isLoaded(); });
     }
 
     QString pageText() const { return editor->document().page(0).string(); }

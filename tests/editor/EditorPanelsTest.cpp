@@ -14,13 +14,18 @@
 
 #include "editor/ChromeCommandsPieces.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 using namespace davu;
 
@@ -206,15 +211,25 @@ TEST_F(EditorPanelsTest, EachToastGoesAfterItsOwnTime)
             count += label->text() == text && label->isVisibleTo(&editor) ? 1 : 0;
         return count;
     };
+    // A toast lasts 1.6 s (give or take the 5% Qt allows its timer). The
+    // second comes 0.8 s after the first, and what shows at 2 s is looked at,
+    // by precise timers of the test's own: timers run in the order their
+    // times fall however long the machine keeps them waiting, so each look
+    // comes after every toast due before it and before every one due after.
     editor.showToast(QStringLiteral("first"));
-    QTest::qWait(800);
-    editor.showToast(QStringLiteral("second"));
-    EXPECT_EQ(shown(QStringLiteral("first")), 1);
-    EXPECT_EQ(shown(QStringLiteral("second")), 1);
+    std::optional<std::pair<int, int>> whenSecondCame, atTwoSeconds;
+    QTimer::singleShot(800, Qt::PreciseTimer, [&] {
+        editor.showToast(QStringLiteral("second"));
+        whenSecondCame = {shown(QStringLiteral("first")), shown(QStringLiteral("second"))};
+    });
+    QTimer::singleShot(2000, Qt::PreciseTimer, [&] {
+        // A toast goes as its panel is deleted, which waits for the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        atTwoSeconds = {shown(QStringLiteral("first")), shown(QStringLiteral("second"))};
+    });
+    test::waitFor([&] { return atTwoSeconds.has_value(); });
+    EXPECT_EQ(*whenSecondCame, std::pair(1, 1));
     EXPECT_EQ(editor.lastToastText(), QStringLiteral("second"));
-    QTest::qWait(1000);
-    EXPECT_EQ(shown(QStringLiteral("first")), 0);
-    EXPECT_EQ(shown(QStringLiteral("second")), 1);
-    QTest::qWait(700);
-    EXPECT_EQ(shown(QStringLiteral("second")), 0);
+    EXPECT_EQ(*atTwoSeconds, std::pair(0, 1));
+    test::waitFor([&] { return shown(QStringLiteral("second")) == 0; });
 }

@@ -20,11 +20,11 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QFile>
@@ -51,9 +51,6 @@
 using namespace davu;
 
 namespace {
-
-// A print that never ends is the fault these bounds catch.
-constexpr int hangBoundMs = 60000;
 
 const QList<QColor> pageColours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
 
@@ -129,16 +126,6 @@ QByteArray printedBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs the event loop until `done` holds or the hang bound passes.
-bool spinUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < hangBoundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
 struct Outcome {
     std::vector<std::pair<int, int>> progress;
     std::optional<SaveStatus> status;
@@ -152,14 +139,13 @@ void record(EditorPrintJob& job, Outcome& outcome)
                      [&outcome](const SaveStatus& status) { outcome.status = status; });
 }
 
-// Runs the job to its end: how it ended, none when it hung.
+// Runs the job to its end: how it ended.
 std::optional<SaveStatus> runToEnd(EditorPrintJob& job)
 {
     Outcome outcome;
     record(job, outcome);
     job.start();
-    if (!spinUntil([&] { return outcome.status.has_value(); }))
-        return std::nullopt;
+    test::waitFor([&] { return outcome.status.has_value(); });
     return outcome.status;
 }
 
@@ -226,7 +212,7 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAsPagesThatKeepTheirText)
         Outcome outcome;
         record(job, outcome);
         job.start();
-        ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
+        test::waitFor([&] { return outcome.status.has_value(); });
         ASSERT_TRUE(outcome.status->ok()) << outcome.status->error().detail.toStdString();
 
         const int total = c.last - c.first + 1;
@@ -419,12 +405,11 @@ TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
         if (c.jobGoes) {
             job.reset();
             // The worker stops on its own and takes its private file along.
-            EXPECT_TRUE(spinUntil([&] { return folderEntries().isEmpty(); }))
-                << folderEntries().join(u", ").toStdString();
+            test::waitFor([&] { return folderEntries().isEmpty(); });
             continue;
         }
         job->cancel();
-        ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
+        test::waitFor([&] { return outcome.status.has_value(); });
         ASSERT_FALSE(outcome.status->ok());
         EXPECT_EQ(outcome.status->error().reason, SaveErrorReason::Cancelled);
         EXPECT_LT(outcome.progress.size(), size_t(source.pageCount()));
@@ -576,7 +561,7 @@ protected:
         EditorPrintTest::SetUp();
         pieces.loader.setPendingDocument(colouredDocument());
         pieces.loader.loadPendingDocument();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return pieces.loader.isLoaded(); }, 10000));
+        test::waitFor([this] { return pieces.loader.isLoaded(); });
         test::ScriptedSavePrompts& prompts = test::scriptSavePrompts(save);
         prompts.printFailure = [this](const SaveError& error) { alerts.push_back(error); };
         prompts.print = [this](QPrinter& printer, int) {
@@ -636,7 +621,7 @@ TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
     EXPECT_TRUE(save.isPrinting());
     EXPECT_TRUE(save.printDocument(nullptr).ok());
     EXPECT_EQ(printDialogs, 1) << "a second Print is not started";
-    ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+    test::waitFor([&] { return finished.has_value(); });
     EXPECT_TRUE(finished->ok());
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(alerts.empty());
@@ -693,7 +678,7 @@ TEST_F(EditorPrintCommandTest, OtherWindowsTakeInputWhileAPrintRuns)
     EXPECT_TRUE(save.isPrinting()) << "the clicks came while the print ran";
     EXPECT_EQ(other.presses, 1);
     EXPECT_EQ(printing.presses, 0);
-    ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+    test::waitFor([&] { return finished.has_value(); });
     EXPECT_TRUE(finished->ok()) << finished->error().detail.toStdString();
 }
 
@@ -708,7 +693,7 @@ TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->label()->text(), Strings::commonCancel());
     cancel->click();
-    ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+    test::waitFor([&] { return finished.has_value(); });
     ASSERT_FALSE(finished->ok());
     EXPECT_EQ(finished->error().reason, SaveErrorReason::Cancelled);
     EXPECT_EQ(sheet(), nullptr);
@@ -773,9 +758,9 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
             },
             test::FailingWrites::On::anyThread);
         ASSERT_TRUE(save.printDocument(nullptr).ok());
-        ASSERT_TRUE(spinUntil([&] { return waiting.load(); }));
-        ASSERT_TRUE(spinUntil([&] { return sheetShows(Strings::format(Strings::navPageOfFormat(), pages, pages)); }))
-            << "the sheet shows the last page while the file is written";
+        test::waitFor([&] { return waiting.load(); });
+        // The sheet shows the last page while the file is written.
+        test::waitFor([&] { return sheetShows(Strings::format(Strings::navPageOfFormat(), pages, pages)); });
         if (c.cancel) {
             auto* cancel = dynamic_cast<DSButton*>(sheet()->findChild<QPushButton*>());
             ASSERT_NE(cancel, nullptr);
@@ -785,11 +770,11 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
         goOn = true;
         // What the folder holds at the moment the sheet goes.
         std::optional<QByteArray> whenTheSheetWent;
-        ASSERT_TRUE(spinUntil([&] {
+        test::waitFor([&] {
             if (sheet() == nullptr && !whenTheSheetWent)
                 whenTheSheetWent = printedBytes(target);
             return finished.has_value();
-        }));
+        });
         ASSERT_TRUE(whenTheSheetWent.has_value()) << "the sheet went before the print finished";
         EXPECT_TRUE(alerts.empty());
         if (c.cancel) {
@@ -860,19 +845,17 @@ TEST_F(EditorPrintCommandTest, ACancelAfterTheFileWentIntoPlaceIsAnsweredOnTheSh
             test::FailingWrites::On::anyThread);
         ASSERT_TRUE(save.printDocument(nullptr).ok());
         if (c.heldAsItGoesIntoPlace) {
-            ASSERT_TRUE(spinUntil([&] { return waiting.load(); }));
+            test::waitFor([&] { return waiting.load(); });
         } else {
             // No event is handled meanwhile, so the sheet has not heard.
-            QElapsedTimer clock;
-            clock.start();
-            while (!printedBytes(target).startsWith("%PDF-") && clock.elapsed() < hangBoundMs)
+            while (!printedBytes(target).startsWith("%PDF-"))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         DSButton* button = sheetButton();
         ASSERT_NE(button, nullptr);
         button->click();
         goOn = true;
-        ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+        test::waitFor([&] { return finished.has_value(); });
         ASSERT_TRUE(finished->ok()) << finished->error().detail.toStdString();
         auto printed = PdfDocument::openFile(target);
         ASSERT_TRUE(printed);
@@ -886,7 +869,7 @@ TEST_F(EditorPrintCommandTest, ACancelAfterTheFileWentIntoPlaceIsAnsweredOnTheSh
         EXPECT_EQ(button->label()->text(), Strings::commonOK());
         ASSERT_TRUE(button->isEnabled());
         button->click();
-        EXPECT_TRUE(spinUntil([] { return sheet() == nullptr; }));
+        test::waitFor([] { return sheet() == nullptr; });
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("out.pdf")});
     }
 }
@@ -908,7 +891,7 @@ TEST_F(EditorPrintCommandTest, PrintsThePagesTheDialogChose)
         pagesAsked = QString::fromLatin1(c.asked);
         finished.reset();
         ASSERT_TRUE(save.printDocument(nullptr).ok());
-        ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+        test::waitFor([&] { return finished.has_value(); });
         ASSERT_TRUE(finished->ok()) << finished->error().detail.toStdString();
         auto printed = PdfDocument::openFile(target);
         ASSERT_TRUE(printed);
@@ -923,7 +906,7 @@ TEST_F(EditorPrintCommandTest, AFileThatCannotBeWrittenShowsPrintFailedWithTheRe
 {
     target = folder + QStringLiteral("/no such folder/Printed.pdf");
     ASSERT_TRUE(save.printDocument(nullptr).ok());
-    ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+    test::waitFor([&] { return finished.has_value(); });
     ASSERT_FALSE(finished->ok());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].reason, SaveErrorReason::WriteFailed);

@@ -14,6 +14,7 @@
 #include "support/TempEnvironment.h"
 
 #include "SavePieces.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,7 @@ protected:
     {
         editor->pageEdits.eraseText(0, firstPageWords);
         editor->pageEdits.runner().waitForDone();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->pageEdits.runner().pendingCount() == 0; }, 10000));
+        test::waitFor([&] { return editor->pageEdits.runner().pendingCount() == 0; });
         QCoreApplication::processEvents();
     }
 };
@@ -157,7 +158,7 @@ TEST_F(EditorProtectedOutputsTest, AnInPageEditSaveAndCopiesKeepTheTextAndTheExa
         alerts.clear();
         revealed.clear();
         editor->shareExport.exportFlattened();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty() || !alerts.isEmpty(); }, 60000));
+        test::waitFor([&] { return !revealed.isEmpty() || !alerts.isEmpty(); });
         ASSERT_EQ(revealed.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(protectionAsShown(revealed[0]), protection);
         const test::CarriedSummary flat = carriedStrings(revealed[0], typed);

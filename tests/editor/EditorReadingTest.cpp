@@ -16,6 +16,7 @@
 #include "support/KeptClipboard.h"
 #include "support/LinkedPdf.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -134,11 +135,10 @@ TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
     // Over a link the pointer becomes a hand once the page's links are known
     // (hovering reads them in the background; here the clicks read them).
     const QPointF overLink = onPage(QPointF(160, 644));
-    for (int tries = 0; tries < 50 && overlay()->cursor().shape() != Qt::PointingHandCursor; ++tries) {
+    test::waitFor([&] {
         hover(overLink);
-        QTest::qWait(20);
-    }
-    EXPECT_EQ(overlay()->cursor().shape(), Qt::PointingHandCursor);
+        return overlay()->cursor().shape() == Qt::PointingHandCursor;
+    });
     hover(onPage(QPointF(400, 300)));
     EXPECT_NE(overlay()->cursor().shape(), Qt::PointingHandCursor);
 

@@ -23,6 +23,7 @@
 #include "support/KeptClipboard.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -210,9 +211,9 @@ protected:
     QString documents() const { return doc->pieces.env.documents(); }
 
     // Waits for the background part of a command to come back.
-    bool waitForAnswer()
+    void waitForAnswer()
     {
-        return QTest::qWaitFor([&] { return !alerts.empty() || !revealed.isEmpty(); }, 60000);
+        test::waitFor([&] { return !alerts.empty() || !revealed.isEmpty(); });
     }
 
     QStringList documentsOutputs() const { return QDir(documents()).entryList(QDir::Files, QDir::Name); }
@@ -286,7 +287,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     panelAnswer = target;
 
     commands().performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     EXPECT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
     EXPECT_EQ(proposedPaths, QStringList{documents() + QStringLiteral("/work/Report \u2013 flattened.pdf")});
     EXPECT_EQ(revealed, QStringList{target});
@@ -326,7 +327,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyOfADocumentWithAnUnreadablePageIsRefu
     openDocument(test::threePagePdf(test::PdfDamage::cutAtLastPage));
     panelAnswer = env.root() + QStringLiteral("/flat.pdf");
     commands().performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Could not export the file."));
     EXPECT_EQ(alerts.front().informativeText, QStringLiteral("Page 3 of \"Report\" could not be read. Nothing was made."));
@@ -371,7 +372,7 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     const QString flat = env.root() + QStringLiteral("/flat.pdf");
     panelAnswer = flat;
     share().exportFlattened();
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     ASSERT_EQ(revealed, QStringList{flat});
     EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), flat}).exitCode, 0);
     EXPECT_EQ(exportQpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, flat}).exitCode, 0);
@@ -391,7 +392,7 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     alerts.clear();
     revealed.clear();
     share().runReduceFileSize(0);
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
     EXPECT_TRUE(alerts.front().informativeText.contains(QStringLiteral("Kept the original file's password")))
@@ -420,7 +421,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
         const QString flat = env.root() + (isProtected ? QStringLiteral("/flat-protected.pdf") : QStringLiteral("/flat.pdf"));
         panelAnswer = flat;
         share().exportFlattened();
-        ASSERT_TRUE(waitForAnswer());
+        waitForAnswer();
         ASSERT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
         test::expectCarriedParts(flat, isProtected ? exportPassword : QString());
     }
@@ -511,7 +512,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyShowsTheTextUnderOtherProgramsHighlig
         const QString flat = env.root() + (isProtected ? QStringLiteral("/flat-protected.pdf") : QStringLiteral("/flat.pdf"));
         panelAnswer = flat;
         share().exportFlattened();
-        ASSERT_TRUE(waitForAnswer());
+        waitForAnswer();
         ASSERT_TRUE(alerts.empty()) << alerts.front().informativeText.toStdString();
 
         const QString password = isProtected ? exportPassword : QString();
@@ -538,7 +539,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     // Text only: nothing the compressor can make smaller, and no file is left.
     openDocument(twoPageReportPdf(), QStringLiteral("Notes.pdf"));
     share().runReduceFileSize(1);
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Reduce File Size"));
     EXPECT_EQ(alerts.front().informativeText, QStringLiteral("This file is already optimized — it can’t be reduced further."));
@@ -550,7 +551,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
         alerts.clear();
         alertAnswer = run == 1 ? 0 : 2;
         share().runReduceFileSize(5); // out of range: the balanced preset
-        ASSERT_TRUE(waitForAnswer());
+        waitForAnswer();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
         EXPECT_TRUE(alerts.front().informativeText.endsWith(QStringLiteral("\n\nThe reduced copy was saved to My Documents.")));
@@ -572,7 +573,7 @@ TEST_F(EditorShareExportTest, ReduceOfAnEditedDocumentStartsFromItsAnnotatedStat
     store().addAnnotation(filledRedBox());
     ASSERT_TRUE(session().hasEdits);
     share().runReduceFileSize(2);
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Scan \u2013 compressed.pdf")});
     EXPECT_TRUE(isAnnotationRed(
         renderedExportColour(documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
@@ -680,7 +681,7 @@ TEST_F(EditorShareExportTest, SavesCopiesAndExportsNeedNoDataFolder)
     const QString flat = documents() + QStringLiteral("/work/Flat.pdf");
     panelAnswer = flat;
     share().exportFlattened();
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     EXPECT_TRUE(alerts.empty()) << alerts.front().informativeText.toStdString();
     EXPECT_EQ(revealed, QStringList{flat});
     EXPECT_TRUE(PdfDocument::openFile(flat).ok());
@@ -688,7 +689,7 @@ TEST_F(EditorShareExportTest, SavesCopiesAndExportsNeedNoDataFolder)
     alerts.clear();
     revealed.clear();
     share().runReduceFileSize(2);
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
 }
@@ -719,9 +720,9 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
     panelAnswer.reset();
     share().saveCopy();
     share().exportFlattened(); // cancelled at the panel
-    ASSERT_TRUE(QTest::qWaitFor([&] { return proposedPaths.size() == 2; }, 60000));
+    test::waitFor([&] { return proposedPaths.size() == 2; });
     share().runReduceFileSize(0);
-    ASSERT_TRUE(waitForAnswer());
+    waitForAnswer();
 
     // Menus left without a choice wrote nothing, here or anywhere private.
     EXPECT_EQ(entriesLeftUnder(tmp), QStringList());
@@ -839,7 +840,7 @@ TEST_F(EditorShareExportTest, TheWindowsItemsEditsAndOpenRequestsReachTheControl
     editor.loader().loadPendingDocument();
     editor.resize(1000, 700);
     editor.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.loader().isLoaded(); }, 10000));
+    test::waitFor([&] { return editor.loader().isLoaded(); });
     QObject::connect(&editor, &EditorViewController::openPDFRequested, &editor,
                      [this](const QString& copy) { opened << copy; });
     stubPrompts(editor.shareExport().exportPrompts);

@@ -40,7 +40,7 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 
 bool runProducer(const QString& dir, const QString& program, const QStringList& args)
 {
-    const test::ToolRun run = test::runTool(program, args, {.timeoutMs = 60000, .workingDirectory = dir});
+    const test::ToolRun run = test::runTool(program, args, {.workingDirectory = dir});
     if (run.exitCode != 0)
         ADD_FAILURE() << program.toStdString() << ": " << run.out.toStdString();
     return run.exitCode == 0;

@@ -56,11 +56,7 @@ inline QString writeInsertPicture(const QString& dir, const QString& name, QSize
 // Waits for pictures being decoded and files being copied.
 inline void waitForInserts(const EditorInsertsController& inserts)
 {
-    for (int i = 0; i < 1000 && inserts.pendingInserts() > 0; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    ASSERT_EQ(inserts.pendingInserts(), 0);
+    waitFor([&] { return inserts.pendingInserts() == 0; });
     QCoreApplication::processEvents();
 }
 

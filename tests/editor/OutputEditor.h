@@ -7,6 +7,7 @@
 #include "strings/Strings.h"
 
 #include "editor/SavePieces.h"
+#include "support/EventWait.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -46,7 +47,7 @@ struct OutputEditor {
 
     // On `paper` without margins: paper the size of the shown page puts a
     // printed page where the page shows.
-    bool print(const QString& target, const QPageSize& paper, int timeoutMs)
+    bool print(const QString& target, const QPageSize& paper)
     {
         editor.prompts.print = [target, paper](QPrinter& printer, int) {
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -56,15 +57,16 @@ struct OutputEditor {
         };
         if (!editor.save.printDocument(nullptr).ok())
             return false;
-        return QTest::qWaitFor([this] { return printed.has_value(); }, timeoutMs) && printed->ok();
+        waitFor([this] { return printed.has_value(); });
+        return printed->ok();
     }
 
-    bool exportFlattened(const QString& target, int timeoutMs)
+    bool exportFlattened(const QString& target)
     {
         share.exportPrompts.chooseSavePath = [target](const QString&, const QString&) { return target; };
         share.exportFlattened();
-        return QTest::qWaitFor([this] { return !exported.isEmpty() || !alerts.isEmpty(); }, timeoutMs)
-               && exported == QStringList{target};
+        waitFor([this] { return !exported.isEmpty() || !alerts.isEmpty(); });
+        return exported == QStringList{target};
     }
 
     bool saveCopy(const QString& target)

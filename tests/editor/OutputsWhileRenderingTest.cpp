@@ -17,6 +17,7 @@
 #include "support/ExternalTools.h"
 #include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,10 +33,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 using namespace davu;
@@ -95,40 +93,6 @@ private:
     PagePdfSource m_inner;
 };
 
-// Ends the process, failing, when an output has not finished in time: an
-// output that waits for good never returns, and the run would hang instead
-// of failing.
-class HangWatch {
-public:
-    explicit HangWatch(std::string what)
-        : m_watch([this, what = std::move(what)] {
-              std::unique_lock lock(m_mutex);
-              if (m_finished.wait_for(lock, std::chrono::seconds(120), [this] { return m_done; }))
-                  return;
-              std::fprintf(stderr, "%s did not finish: it waits for work that waits for the document it holds\n",
-                           what.c_str());
-              std::fflush(stderr);
-              std::_Exit(1);
-          })
-    {
-    }
-    ~HangWatch()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_finished.notify_all();
-        m_watch.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_finished;
-    bool m_done = false;
-    std::thread m_watch;
-};
-
 // Qt's global pool and our render pool with one thread each for the test's
 // time, as on a single busy processor; their sizes come back after.
 class OnePoolThread {
@@ -161,9 +125,9 @@ bool write(test::OutputEditor& editor, Output output, const QString& target)
     case Output::saveCopy:
         return editor.saveCopy(target);
     case Output::exportFlattened:
-        return editor.exportFlattened(target, 100000);
+        return editor.exportFlattened(target);
     case Output::printToFile:
-        return editor.print(target, QPageSize(QPageSize::Letter), 100000);
+        return editor.print(target, QPageSize(QPageSize::Letter));
     }
     return false;
 }
@@ -234,14 +198,12 @@ TEST(OutputsWhileRendering, EachFinishesWithTheMovedStamp)
             PageRenderer renderer;
             renderer.setSource(renders);
             renderer.setWanted({PageRenderRequest{0, 1.0, QRect(0, 0, 612, 792)}});
-            ASSERT_TRUE(renders->started.tryAcquire(1, 30000));
-            bool written = false;
-            {
-                const HangWatch watch(c.name);
-                written = write(editor, c.output, target);
-            }
+            renders->started.acquire();
+            // An output that waits for work that waits for the document it
+            // holds never returns here.
+            const bool written = write(editor, c.output, target);
             renders->written = true;
-            EXPECT_TRUE(QTest::qWaitFor([&renderer] { return !renderer.busy(); }, 30000));
+            test::waitFor([&renderer] { return !renderer.busy(); });
             ASSERT_TRUE(written) << editor.alerts.join(QLatin1Char('\n')).toStdString();
         }
         const QImage page = popplerPage(target);

@@ -9,6 +9,39 @@
 
 namespace davu::test {
 
+// A change the user makes in the page manager: a page deleted, or moved to
+// stand before another (numbers of the input's pages, from 1).
+struct PageManagerChange {
+    int deleted = 0;
+    int moved = 0;
+    int before = 0;
+};
+
+// The input's pages (from 0) in the order `change` leaves them.
+inline QList<int> pagesAfter(int pages, const PageManagerChange& change)
+{
+    QList<int> order;
+    for (int i = 0; i < pages; ++i) {
+        if (i + 1 == change.deleted || i + 1 == change.moved)
+            continue;
+        if (i + 1 == change.before)
+            order.append(change.moved - 1);
+        order.append(i);
+    }
+    return order;
+}
+
+// `change` made in the page manager's pages.
+inline void makeChange(PageManagerModel& model, const PageManagerChange& change)
+{
+    if (change.deleted) {
+        model.toggleSelection(model.items()[change.deleted - 1].id);
+        model.removeSelected();
+    } else {
+        model.moveItems({change.moved - 1}, change.before - 1);
+    }
+}
+
 inline SaveStatus pageManagerDoneAndSave(SavePieces& pieces, const PageManagerModel& model)
 {
     PdfResult<PageManagerResult> built = model.buildResult();

@@ -20,6 +20,7 @@
 #include "support/SharedObjectCount.h"
 #include "support/TempEnvironment.h"
 #include "strings/QStringPrinter.h"
+#include "support/EventWait.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -235,7 +236,7 @@ protected:
         if (exportsPdf) {
             QSignalSpy finished(sheet, &PageManagerViewController::exportFinished);
             sheet->exportPdf(false, exported);
-            EXPECT_TRUE(finished.count() > 0 || finished.wait(20000));
+            test::waitFor([&] { return finished.count() > 0; });
             sheet->reject();
             return exported;
         }

@@ -11,6 +11,7 @@
 #include "tools/state/EditorToolState.h"
 
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ inline void openThroughLoader(EditorDocumentLoader& loader, EditorDocumentSessio
     session.pdfFileURL = path;
     session.knownFile = known;
     loader.loadPendingDocument();
-    EXPECT_TRUE(QTest::qWaitFor([&loader] { return loader.isLoaded(); }, 10000));
+    test::waitFor([&loader] { return loader.isLoaded(); });
 }
 
 struct SessionPieces {

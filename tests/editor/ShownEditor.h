@@ -5,6 +5,7 @@
 #include "editor/EditorDocumentLoader.h"
 #include "platform/ui/PageView.h"
 #include "tools/controllers/InteractionView.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,7 +42,7 @@ struct ShownEditor {
         QCoreApplication::processEvents();
         // The annotations arrive after the first page is shown; a test that
         // changed the store before then would see its change replaced.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->loader().isLoaded(); }, 10000));
+        test::waitFor([this] { return editor->loader().isLoaded(); });
     }
 
     PageView* pages() const { return editor->pageView(); }

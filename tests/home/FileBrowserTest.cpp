@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "../strings/QStringPrinter.h"
+#include "support/EventWait.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -410,13 +411,13 @@ TEST_F(FileBrowserTest, AFolderOfThousandsListsOnAWorkerWithFewItemWidgets)
     page->pushFolder(big);
     page->searchField()->setText(QStringLiteral("f4")); // a newer listing supersedes the first
     page->reload();
-    ASSERT_TRUE(applied.wait(10000));
+    test::waitFor([&] { return applied.count() >= 1; });
     QTest::qWait(50);
     EXPECT_EQ(applied.count(), 1);
     EXPECT_EQ(page->sections().back().entries.size(), 1111u); // f4, f40…f49, f400…f499, f4000…f4999
     page->searchField()->setText(QString());
     page->reload();
-    ASSERT_TRUE(applied.wait(10000));
+    test::waitFor([&] { return applied.count() >= 2; });
     EXPECT_EQ(page->sections().back().entries.size(), 5000u);
     EXPECT_GT(page->collectionView()->liveItemCount(), 0);
     EXPECT_LT(page->collectionView()->liveItemCount(), 100);
@@ -444,7 +445,7 @@ TEST_F(FileBrowserTest, FlattenedExportsReplaceSafelyAndSayWhenTheyFail)
     QSignalSpy finished(page.get(), &FileBrowserViewController::exportFinished);
     // Cancelled at the save panel: the old file stays.
     page->exportFlattened(source);
-    ASSERT_TRUE(finished.wait(10000));
+    test::waitFor([&] { return finished.count() == 1; });
     EXPECT_EQ(QFileInfo(suggested).absolutePath(), QFileInfo(source).absolutePath());
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -455,7 +456,7 @@ TEST_F(FileBrowserTest, FlattenedExportsReplaceSafelyAndSayWhenTheyFail)
     // Chosen over an existing file: replaced by a PDF that opens.
     answer = target;
     page->exportFlattened(source);
-    ASSERT_TRUE(finished.wait(10000));
+    test::waitFor([&] { return finished.count() == 2; });
     auto reopened = PdfDocument::openFile(target);
     ASSERT_TRUE(reopened.ok());
     EXPECT_EQ(reopened.value().pageCount(), 1);

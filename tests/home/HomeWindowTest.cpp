@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "../strings/QStringPrinter.h"
+#include "support/EventWait.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -123,7 +124,7 @@ TEST_F(HomeWindowTest, ThumbnailsAreAskedForOncePerPath)
     BrowserGridItem item;
     item.configure({file, false, std::nullopt}, BrowserGridItem::Style::docCard);
     EXPECT_EQ(provider.requestCount(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(provider.cached(file).has_value(), 5000);
+    test::waitFor([&] { return provider.cached(file).has_value(); });
     item.configure({file, false, std::nullopt}, BrowserGridItem::Style::docCard);
     EXPECT_EQ(provider.requestCount(), 1);
 }

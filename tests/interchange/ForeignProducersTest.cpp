@@ -26,7 +26,7 @@ QByteArray produce(const QTemporaryDir& dir, const QString& program, const QStri
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << ": " << p.readAll().toStdString();
         return {};
     }
@@ -178,7 +178,8 @@ showpage
     const auto* note = models[2].as<StickyNoteAnnotation>();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->text, QStringLiteral("gs note"));
-    EXPECT_EQ(note->bounds, QRectF(300, 280, 40, 40));
+    // No drawing of its own: readers' 24-point icon from its top-left corner.
+    EXPECT_EQ(note->bounds, QRectF(300, 296, 24, 24));
 
     const auto* ink = models[3].as<InkAnnotation>();
     ASSERT_TRUE(ink);

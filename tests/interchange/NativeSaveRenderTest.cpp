@@ -435,6 +435,51 @@ TEST_F(NativeSaveRender, OtherProgramsHighlightWithoutAppearanceMultipliesAfterA
     EXPECT_EQ(marked.blendModes().value(model.id()), BlendMode::multiply);
 }
 
+// Our note on a turned page (/Rotate 90, 180, 270): Poppler and mutool draw
+// its icon upright in the box where the editor shows it, and it reads back
+// into that box. Readers pin a note by its rectangle's top-left corner in
+// the page's space: a note written at its box as it stands on a turned page
+// shows 40 points off it, or turned.
+TEST_F(NativeSaveRender, NotesOnTurnedPagesShowWhereTheEditorPutThem)
+{
+    DAVU_REQUIRE_TOOLS("mutool", "pdftoppm");
+    const QRect shownBox(200, 150, 40, 40); // pixels of the shown page, y down
+    const QColor green = rgb("#20A040");
+    for (const int rotation : {90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        PdfDocument doc = blankDocument();
+        PdfPage page = doc.page(0);
+        ASSERT_TRUE(page.setRotation(rotation).ok());
+        const QTransform toPixels =
+            page.displayTransform(PdfBox::Crop) * QTransform(1, 0, 0, -1, 0, page.displaySize(PdfBox::Crop).height());
+        auto note = modelOn<StickyNoteAnnotation>(0, toPixels.inverted().mapRect(QRectF(shownBox)), "#20A040");
+        note.text = QStringLiteral("turned");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("note.pdf");
+        ASSERT_TRUE(NativePDFAnnotationConverter::save({note}, doc, path));
+
+        PdfResult<PdfDocument> reopened = PdfDocument::openFile(path);
+        ASSERT_TRUE(reopened.ok());
+        const std::vector<AnyAnnotation> read = NativePDFAnnotationConverter::extract(reopened.value(), nullptr);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(toPixels.mapRect(read.front().bounds()).toAlignedRect(), shownBox);
+        for (const char* tool : {"pdftoppm", "mutool"}) {
+            SCOPED_TRACE(tool);
+            const QImage shot = renderWith(QString::fromLatin1(tool), path, 1, dir.path());
+            ASSERT_FALSE(shot.isNull());
+            QRect icon;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (nearColor(shot.pixelColor(x, y), green))
+                        icon |= QRect(x, y, 1, 1);
+            EXPECT_TRUE(shownBox.adjusted(-1, -1, 1, 1).contains(icon)) << icon.x() << "," << icon.y();
+            // Upright: the comment icon is wider than it is tall.
+            EXPECT_GT(icon.width(), shownBox.width() * 3 / 4);
+            EXPECT_GT(icon.width(), icon.height());
+        }
+    }
+}
+
 // A cloud bulges outward as on the canvas: its scallops reach out towards
 // the edges of its bounds on every side, and the middle stays clear of them.
 TEST_F(NativeSaveRender, CloudsBulgeOutwardToTheirBounds)

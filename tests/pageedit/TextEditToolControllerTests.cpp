@@ -10,6 +10,7 @@
 
 #include "../tools/support/FakePageGeometry.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -213,12 +214,8 @@ TEST(TextEditToolController, scannedPagesShowRecognisedBlocksWhenTheResultArrive
         return result;
     });
     auto waitForRecognition = [&tool] {
-        // A loaded machine can take seconds; the bound only stops a hang.
         // A new recognition may be queued, not yet in flight: wait for its blocks too.
-        for (int i = 0; i < 15000 && (tool.ocr().isInFlight(0) || tool.overlay()->blockRects().isEmpty()); ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
-        }
+        test::waitFor([&] { return !tool.ocr().isInFlight(0) && !tool.overlay()->blockRects().isEmpty(); });
         QCoreApplication::processEvents();
     };
 
@@ -294,12 +291,8 @@ TEST(TextEditToolController, aPageFilledByAPictureIsAScanWhoseInvisibleTextLayer
         ASSERT_EQ(blocks.size(), 1) << c.name;
         EXPECT_EQ(blocks[0].isScanned, c.scannedBlock) << c.name;
         EXPECT_EQ(blocks[0].backgroundColor.has_value(), c.scannedBlock) << c.name;
-        // A loaded machine can take seconds; the bound only stops a hang.
         // A new recognition may be queued, not yet in flight: wait for its blocks too.
-        for (int i = 0; i < 15000 && (tool.ocr().isInFlight(0) || tool.overlay()->blockRects().isEmpty()); ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
-        }
+        test::waitFor([&] { return !tool.ocr().isInFlight(0) && !tool.overlay()->blockRects().isEmpty(); });
         EXPECT_EQ(recognitions > 0, c.recognised) << c.name;
         tool.deactivate();
     }

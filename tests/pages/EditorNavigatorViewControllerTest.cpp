@@ -11,13 +11,14 @@
 #include "design/DSToggleRow.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/PageView.h"
+#include "strings/Strings.h"
 #include "PagesTestSupport.h"
 #include "support/DamagedPdf.h"
 #include "support/DestinationsPdf.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -27,25 +28,34 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <ostream>
+
 using namespace davu;
 using namespace davu::test;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // The search summary as read: its counts are held to their words by
 // no-break spaces.
 QString summaryOf(const NavigatorSearchTab* search)
 {
     return search->summary()->text().replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+// What the search tab shows under its field.
+struct Shown {
+    QString summary;
+    int rows = 0;
+    std::optional<QString> hint; // the hint under the summary, where it shows
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown)
+{
+    return out << "summary \"" << shown.summary.toStdString() << "\", " << shown.rows << " rows, hint \""
+               << shown.hint.value_or(QStringLiteral("(none)")).toStdString() << "\"";
 }
 
 struct NavigatorFixture {
@@ -70,7 +80,7 @@ TEST(EditorNavigatorViewControllerTest, ThumbnailsRenderVisiblePagesAndRefreshOn
 {
     NavigatorFixture f(numberedDocument(60));
     NavigatorPagesTab* pages = f.panel.pages();
-    ASSERT_TRUE(waitFor([&] { return pages->hasThumbnail(0) && pages->hasThumbnail(1) && !pages->isRendering(); }));
+    waitFor([&] { return pages->hasThumbnail(0) && pages->hasThumbnail(1) && !pages->isRendering(); });
     EXPECT_FALSE(pages->hasThumbnail(50)); // never shown, never drawn
     EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 1 / 60"));
 
@@ -79,11 +89,11 @@ TEST(EditorNavigatorViewControllerTest, ThumbnailsRenderVisiblePagesAndRefreshOn
     // Five changes in a burst; only page 0 carries them.
     for (int i = 0; i < 5; ++i)
         f.store.addAnnotation(shapeOn(0, QRectF(100 + i, 300, 300, 300)));
-    ASSERT_TRUE(waitFor([&] { return pages->thumbnail(0) != before0 && !pages->isRendering(); }));
+    waitFor([&] { return pages->thumbnail(0) != before0 && !pages->isRendering(); });
     EXPECT_EQ(pages->thumbnail(1).cacheKey(), before1.cacheKey());
 
     f.view.navigator().goToPage(7);
-    ASSERT_TRUE(waitFor([&] { return pages->currentPageIndex() == 7; }));
+    waitFor([&] { return pages->currentPageIndex() == 7; });
     EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 8 / 60"));
 }
 
@@ -98,7 +108,7 @@ TEST(EditorNavigatorViewControllerTest, APageThatCannotBeReadHasACardThatSaysSo)
     NavigatorFixture f(document);
     NavigatorPagesTab* pages = f.panel.pages();
     ASSERT_EQ(pages->list()->model()->rowCount(), 3);
-    ASSERT_TRUE(waitFor([&] { return pages->hasThumbnail(1) && pages->hasThumbnail(2) && !pages->isRendering(); }));
+    waitFor([&] { return pages->hasThumbnail(1) && pages->hasThumbnail(2) && !pages->isRendering(); });
     EXPECT_TRUE(pages->isUnreadable(0));
     EXPECT_FALSE(pages->hasThumbnail(0));
     for (int page : {1, 2}) {
@@ -216,9 +226,9 @@ TEST(EditorNavigatorViewControllerTest, OutlineEntriesShowAndGoToTheirPages)
         EXPECT_EQ(c.row->text(0), QString::fromLatin1(c.title));
         EXPECT_EQ(c.row->text(1), QString::number(c.page));
         f.view.navigator().goToPage(c.page == 1 ? 2 : 0);
-        ASSERT_TRUE(waitFor([&] { return f.view.currentPage() != c.page - 1; }));
+        waitFor([&] { return f.view.currentPage() != c.page - 1; });
         emit tree->itemClicked(c.row, 0);
-        EXPECT_TRUE(waitFor([&] { return f.view.currentPage() == c.page - 1; }));
+        waitFor([&] { return f.view.currentPage() == c.page - 1; });
     }
 }
 
@@ -234,7 +244,7 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
     NavigatorSearchTab* search = f.panel.search();
 
     f.panel.setSearchText(QStringLiteral("cafe"));
-    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    waitFor([&] { return !search->isSearching(); });
     ASSERT_EQ(search->hits().size(), 2);
     EXPECT_EQ(search->rows().size(), 4);
     EXPECT_EQ(summaryOf(search), QStringLiteral("2 results · 2 pages"));
@@ -248,20 +258,87 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
     EXPECT_EQ(search->currentResult(), 0);
 
     f.panel.setSearchText(QStringLiteral("noir"));
-    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    waitFor([&] { return !search->isSearching(); });
     EXPECT_EQ(summaryOf(search), QStringLiteral("1 result · 1 page"));
     f.panel.setSearchText(QStringLiteral("c"));
-    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    waitFor([&] { return !search->isSearching(); });
     EXPECT_EQ(summaryOf(search), QStringLiteral("3 results · 2 pages")); // "café", "coin", "CAFE"
 
     f.panel.setSearchText(QStringLiteral("d"));
-    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    waitFor([&] { return !search->isSearching(); });
     EXPECT_EQ(search->hits().size(), 2); // "du" and "Ðoan"
 
     f.panel.setSearchText(QStringLiteral("   "));
     EXPECT_TRUE(search->hits().isEmpty());
     EXPECT_TRUE(search->summary()->text().isEmpty());
     EXPECT_EQ(search->emptyLabel()->text(), QStringLiteral("Type a word to find it in this document."));
+}
+
+// What the panel shows under a typed text is that text's: while its search
+// waits for the typing pause or runs, the panel says it is searching, with
+// no results listed and no hint to type a word; a second text drops the
+// first's results at once; an emptied field asks for a word. Results reach
+// the panel only through the event loop, so each row looks before it turns.
+TEST(EditorNavigatorViewControllerTest, ThePanelShowsWhatItSearchesFor)
+{
+    const TempEnvironment env;
+    PdfFixtureBuilder builder;
+    builder.addPage({.lines = {QStringLiteral("quantile one")}});
+    builder.addPage({.lines = {QStringLiteral("gaussian two")}});
+    NavigatorFixture f(PdfDocument::openData(builder.build()).value());
+    NavigatorSearchTab* search = f.panel.search();
+    QLineEdit* editor = search->field()->editor();
+    const auto typeOver = [&](const QString& text) {
+        editor->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, text);
+    };
+
+    const auto shown = [&] {
+        return Shown{summaryOf(search), search->results()->model()->rowCount(),
+                     search->emptyLabel()->isHidden() ? std::nullopt : std::optional(search->emptyLabel()->text())};
+    };
+    const Shown searching{Strings::navSearchSearching(), 0, std::nullopt};
+    const struct {
+        const char* what;
+        QString first;         // searched to its end first; none: nothing
+        std::function<void()> change;
+        Shown at;              // at once
+        Shown after;           // once the search has ended
+    } cases[] = {
+        {"a word typed, within the pause", {}, [&] { typeOver(QStringLiteral("quantile")); }, searching,
+         {QStringLiteral("1 result · 1 page"), 2, std::nullopt}},
+        {"a word searched for once the pause is over", {},
+         [&] {
+             search->field()->setText(QStringLiteral("gaussian"));
+             search->performSearch(search->field()->text());
+         },
+         searching,
+         {QStringLiteral("1 result · 1 page"), 2, std::nullopt}},
+        {"a second word typed over the first's results", QStringLiteral("quantile"),
+         [&] { typeOver(QStringLiteral("gaussian")); }, searching, {QStringLiteral("1 result · 1 page"), 2, std::nullopt}},
+        {"a second word set over the first's results", QStringLiteral("quantile"),
+         [&] { f.panel.setSearchText(QStringLiteral("gaussian")); }, searching,
+         {QStringLiteral("1 result · 1 page"), 2, std::nullopt}},
+        {"a word nothing holds", QStringLiteral("quantile"), [&] { typeOver(QStringLiteral("poisson")); }, searching,
+         {Strings::navSearchNoResults(), 0, Strings::navSearchNoResultsHint()}},
+        {"the field emptied", QStringLiteral("quantile"), [&] { typeOver(QString()); },
+         {QString(), 0, Strings::navSearchEmptyHint()}, {QString(), 0, Strings::navSearchEmptyHint()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.panel.setSearchText(c.first);
+        waitFor([&] { return !search->isSearching(); });
+        ASSERT_EQ(search->hits().size(), c.first.isEmpty() ? 0 : 1);
+        c.change();
+        EXPECT_EQ(shown(), c.at);
+        waitFor([&] { return !search->isSearchPending() && !search->isSearching(); });
+        EXPECT_EQ(shown(), c.after);
+        for (const SearchHit& hit : search->hits())
+            EXPECT_EQ(hit.pageIndex, search->field()->text() == QLatin1String("quantile") ? 0 : 1);
+    }
 }
 
 // A long document's summary, as wide as that of a reference manual (tens of
@@ -279,7 +356,7 @@ TEST(EditorNavigatorViewControllerTest, TheSearchSummaryShowsWholeFromTheNarrowe
     NavigatorSearchTab* search = f.panel.search();
     f.panel.selectTab(EditorNavigatorViewController::searchTab);
     f.panel.setSearchText(QStringLiteral("the"));
-    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }, 60000));
+    waitFor([&] { return !search->isSearching(); });
     ASSERT_EQ(summaryOf(search), QStringLiteral("11000 results · 1000 pages"));
 
     QLabel* summary = search->summary();
@@ -322,7 +399,7 @@ TEST(EditorNavigatorViewControllerTest, AResultOutOfViewComesToTheViewsUpperPart
     NavigatorFixture f(PdfDocument::openData(builder.build()).value());
     NavigatorSearchTab* search = f.panel.search();
     f.panel.setSearchText(QStringLiteral("quantile"));
-    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    waitFor([&] { return !search->isSearching(); });
     ASSERT_EQ(search->hits().size(), 4);
     const auto shownAt = [&] {
         const PageSelectionRect& hit = f.view.currentSelection().front();
@@ -357,11 +434,11 @@ TEST(EditorNavigatorViewControllerTest, AResultOutOfViewComesToTheViewsUpperPart
     }
 }
 
-// A step asked for within the typing pause (the new text's search not yet
-// started) drops that search and moves on through the results listed, those
-// of the earlier text. One asked for while the new text's search runs waits
-// for its results: the ones listed meanwhile are the earlier text's.
-TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextMovesThroughTheResultsListed)
+// Changing the text drops the results listed at once: a step asked for
+// within the typing pause (the new text's search not yet started) runs that
+// search now, and one asked for while it runs waits for its results; either
+// goes to the new text's first result.
+TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextGoesToTheNewTextsFirstResult)
 {
     const TempEnvironment env;
     Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
@@ -382,20 +459,17 @@ TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextMovesThroughThe
         const char* what;
         Step step;
         bool pauseOver; // the pause after typing has passed: the new text's search runs
-        int page;       // of the result chosen by the step: the first of those listed
     };
     const Case cases[] = {
-        // From the second "quantile" result on to the first, wrapping round.
-        {"Return within the pause", Step::returnKey, false, 0},
-        {"Find Next within the pause", Step::findNext, false, 0},
-        // The first "gaussian" result.
-        {"Return while the search runs", Step::returnKey, true, 2},
-        {"Find Next while the search runs", Step::findNext, true, 2},
+        {"Return within the pause", Step::returnKey, false},
+        {"Find Next within the pause", Step::findNext, false},
+        {"Return while the search runs", Step::returnKey, true},
+        {"Find Next while the search runs", Step::findNext, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.panel.setSearchText(QStringLiteral("quantile"));
-        ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+        waitFor([&] { return !search->isSearching(); });
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClick(editor, Qt::Key_Return);
         ASSERT_EQ(search->currentResult(), 1);
@@ -406,6 +480,7 @@ TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextMovesThroughThe
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("gaussian"));
         ASSERT_TRUE(search->isSearchPending());
+        EXPECT_TRUE(search->hits().isEmpty());
         if (c.pauseOver) {
             search->performSearch(search->field()->text());
             ASSERT_TRUE(search->isSearching());
@@ -415,16 +490,16 @@ TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextMovesThroughThe
         else
             f.panel.stepSearchResult(+1);
         EXPECT_FALSE(search->isSearchPending());
-        ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+        waitFor([&] { return !search->isSearching(); });
         EXPECT_EQ(search->currentResult(), 0);
-        EXPECT_EQ(shownPage(), c.page);
+        EXPECT_EQ(shownPage(), 2);
         ASSERT_EQ(search->hits().size(), 2);
-        EXPECT_EQ(search->hits().front().pageIndex, c.page);
+        EXPECT_EQ(search->hits().front().pageIndex, 2);
         EXPECT_EQ(search->field()->text(), QStringLiteral("gaussian"));
         // The next Return goes on through the same results.
         QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_EQ(search->currentResult(), 1);
-        EXPECT_EQ(shownPage(), c.page + 1);
+        EXPECT_EQ(shownPage(), 3);
     }
 }
 

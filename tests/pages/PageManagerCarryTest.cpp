@@ -16,9 +16,9 @@
 #include "support/RawObjectsPdf.h"
 #include "support/RichPdf.h"
 #include "support/SharedObjectCount.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -409,15 +409,6 @@ TEST(PageManagerCarryTest, ABookInObjectStreamsIsSavedAsCompactAsQpdfSavesIt)
     EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}).has_value());
 }
 
-bool exportEnds(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 // Done and Export on a protected document, as the editor sets the sheet
 // up: both outputs keep the document's parts and its exact protection.
 TEST(PageManagerCarryTest, AProtectedDocumentsResultAndExportKeepItsExactProtection)
@@ -456,7 +447,7 @@ TEST(PageManagerCarryTest, AProtectedDocumentsResultAndExportKeepItsExactProtect
         const QString exported = dir.filePath(QStringLiteral("export%1.pdf").arg(e));
         QSignalSpy finished(&sheet, &PageManagerViewController::exportFinished);
         sheet.exportPdf(false, exported);
-        ASSERT_TRUE(exportEnds([&] { return finished.count() > 0; }));
+        test::waitFor([&] { return finished.count() > 0; });
         sheet.applyAndClose();
         ASSERT_TRUE(result.has_value());
         const QString applied = dir.filePath(QStringLiteral("result%1.pdf").arg(e));

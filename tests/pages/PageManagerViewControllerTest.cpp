@@ -9,10 +9,10 @@
 #include "support/DamagedPdf.h"
 #include "support/FailingWrites.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,11 @@ using namespace davu::test;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 void runExport(PageManagerViewController& sheet, const std::function<void()>& start)
 {
     QSignalSpy spy(&sheet, &PageManagerViewController::exportFinished);
     start();
-    ASSERT_TRUE(waitUntil([&] { return spy.count() > 0; }));
+    waitFor([&] { return spy.count() > 0; });
 }
 
 TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
@@ -59,7 +51,7 @@ TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
     sheet.show();
     EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("4 Pages"));
     EXPECT_TRUE(sheet.selectionBar()->isHidden());
-    ASSERT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); });
 
     sheet.selectFilter(1);
     EXPECT_EQ(sheet.grid()->model()->rowCount(), 2);
@@ -70,7 +62,7 @@ TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
     EXPECT_FALSE(sheet.selectionBar()->isHidden());
     EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("1 Selected"));
     sheet.rotateSelected();
-    EXPECT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); });
     sheet.deleteSelected();
     EXPECT_EQ(sheet.model().items().size(), 3);
     sheet.addBlankPage();
@@ -251,6 +243,30 @@ TEST(PageManagerViewControllerTest, ASharedPdfIsWrittenOnceIntoItsPlace)
     EXPECT_EQ(shareFolders().size(), 1);
 }
 
+// An export the disk refuses says why, as a save does, not "Please try
+// again."; the chosen file stays as it was.
+TEST(PageManagerViewControllerTest, AnExportTheDiskRefusesSaysWhy)
+{
+    TempEnvironment env;
+    PageManagerViewController sheet(numberedDocument(2), {}, {}, nullptr);
+    sheet.quiet = true;
+    const QString chosen = QDir(env.root()).filePath(QStringLiteral("chosen.pdf"));
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    {
+        FailingWrites refused(FailingWrites::at({WriteFaults::Step::link, WriteFaults::Step::rename}, EIO),
+                              FailingWrites::On::anyThread);
+        runExport(sheet, [&] { sheet.exportPdf(false, chosen); });
+    }
+    EXPECT_EQ(sheet.lastMessage(),
+              Strings::format(Strings::saveErrWriteCauseFormat(), QString::fromLocal8Bit(std::strerror(EIO))));
+    QFile kept(chosen);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+}
+
 } // namespace
 
 #include <QTest>
@@ -308,7 +324,7 @@ TEST(PageManagerViewControllerTest, ATurnedPageIsDrawnInAFrameOfItsTurnedShape)
         EXPECT_GT(turned.width(), turned.height());
         EXPECT_EQ(turned.width(), 132);
         EXPECT_GT(frameOf(1).height(), frameOf(1).width());
-        ASSERT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+        waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); });
     }
 }
 

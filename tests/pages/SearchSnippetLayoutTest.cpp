@@ -8,9 +8,9 @@
 #include "platform/ui/PageView.h"
 #include "PagesTestSupport.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QTextDocument>
 
@@ -71,10 +71,7 @@ TEST(SearchSnippetLayoutTest, EveryResultRowHoldsTheLinesItShows)
     NavigatorSearchTab* search = panel.search();
     // A long match makes long snippets.
     panel.setSearchText(QStringLiteral("measurements taken at each station"));
-    QElapsedTimer timer;
-    timer.start();
-    while ((search->isSearching() || search->hits().isEmpty()) && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::waitFor([&] { return !search->isSearching(); });
     ASSERT_FALSE(search->hits().isEmpty());
     QCoreApplication::processEvents();
     QListView* list = search->results();

@@ -7,8 +7,8 @@
 
 #include "ExternalTools.h"
 #include "PageTextFixtures.h"
+#include "support/ProcessorTime.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -126,10 +126,10 @@ TEST(NestedForms, aPageWhoseFormsListEveryOtherFormIsReadInAMoment)
     ASSERT_EQ(formsIn(*tree.value()), 15);
 
     const QByteArray large = formLatticePdf(24, 16);
-    QElapsedTimer timer;
-    timer.start();
+    // Counted in processor time, which other work on the machine does not stretch.
+    const qint64 spent = test::processorMs();
     const QList<QRectF> rects = Engine::editableGlyphRects(0, large);
-    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_LT(test::processorMs() - spent, 20000);
     // One "A" in each drawn form.
     EXPECT_EQ(rects.size(), 15);
 }

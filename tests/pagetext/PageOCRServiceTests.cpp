@@ -4,9 +4,9 @@
 
 #include "PageTextFixtures.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QThread>
@@ -26,14 +26,6 @@ PageResult resultWithLine(const QString& text)
     PageResult r;
     r.lines.push_back({QRectF(10, 10, 50, 12), text, 0.9f});
     return r;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 // A recognizer that holds until released, counting its runs.
@@ -82,7 +74,7 @@ TEST(PageOCRService, deliversOnceCachesAndIgnoresRepeatedRequests)
     service.requestPage(PdfPage(), 3, 1, [&](std::optional<PageResult>) { ++second; });
     EXPECT_TRUE(service.isInFlight(3));
     *gate.open = true;
-    ASSERT_TRUE(waitFor([&] { return first == 1; }));
+    test::waitFor([&] { return first == 1; });
     EXPECT_EQ(second, 0);
     ASSERT_TRUE(delivered.has_value());
     EXPECT_FALSE(service.isInFlight(3));
@@ -96,7 +88,7 @@ TEST(PageOCRService, deliversOnceCachesAndIgnoresRepeatedRequests)
     // Another generation recognizes again and replaces the entry.
     int again = 0;
     service.requestPage(PdfPage(), 3, 2, [&](std::optional<PageResult>) { ++again; });
-    ASSERT_TRUE(waitFor([&] { return again == 1; }));
+    test::waitFor([&] { return again == 1; });
     EXPECT_EQ(*gate.runs, 2);
     EXPECT_FALSE(service.cachedResult(3, 1).has_value());
     EXPECT_TRUE(service.cachedResult(3, 2).has_value());
@@ -114,7 +106,7 @@ TEST(PageOCRService, resultsStartedBeforeInvalidationAreDeliveredAsNothing)
     service.invalidateAll();
     EXPECT_FALSE(service.cachedResult(1, 0).has_value());
     *gate.open = true;
-    ASSERT_TRUE(waitFor([&] { return called; }));
+    test::waitFor([&] { return called; });
     EXPECT_FALSE(delivered.has_value());
     EXPECT_FALSE(service.cachedResult(2, 0).has_value());
     EXPECT_TRUE(service.cacheOrder().empty());

@@ -61,7 +61,7 @@ QByteArray fromPdfTeX()
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.start("pdflatex", {"-interaction=batchmode", "doc.tex"});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return readFile(dir.filePath("doc.pdf"));
 }
@@ -74,7 +74,7 @@ QByteArray fromLibreOffice()
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.start(program, {"--headless", "--convert-to", "pdf", "--outdir", dir.path(), dir.filePath("doc.html")});
-    if (!p.waitForFinished(180000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return readFile(dir.filePath("doc.pdf"));
 }

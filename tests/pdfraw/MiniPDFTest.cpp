@@ -199,13 +199,13 @@ TEST(MiniPDF, RendersTextIntoAOnePagePdf)
         f.close();
         QProcess check;
         check.start(qpdf, {QStringLiteral("--check"), f.fileName()});
-        check.waitForFinished(60000);
+        check.waitForFinished(-1);
         const QByteArray checkOut = check.readAll();
         EXPECT_EQ(check.exitCode(), 0) << checkOut.toStdString();
         QProcess text;
         text.start(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
                             f.fileName(), QStringLiteral("1")});
-        text.waitForFinished(60000);
+        text.waitForFinished(-1);
         EXPECT_EQ(text.exitCode(), 0);
         EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Xin chào")));
     }

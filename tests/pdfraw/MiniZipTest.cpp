@@ -114,7 +114,7 @@ TEST(MiniZip, NamesOffsetsAndOutsideReader)
                                     "assert z.testzip() is None\n"
                                     "print('|'.join(i.filename + ':' + str(i.file_size) for i in z.infolist()))"),
                      path});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
               QStringLiteral("tài liệu/bản.pdf:4|empty:0|word/document.xml:1000"));

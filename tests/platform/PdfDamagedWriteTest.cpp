@@ -15,6 +15,7 @@
 #include "platform/pdf/PdfUpdateFaults.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 #include "support/FileBytes.h"
 
 #include <QtEndian>
@@ -514,10 +515,17 @@ TEST(PdfDamagedWrite, DamagedFilesAreAppendedToAndReadAsBefore)
                 ASSERT_TRUE(file.open(QIODevice::ReadOnly));
                 EXPECT_TRUE(file.readAll().startsWith(c.bytes));
                 // Where Poppler read the file, it reads the same pages (once:
-                // the second save writes what the first did, without the square).
+                // the second save writes what the first did, without the
+                // square); a page it read nothing of, where a stream's /Length
+                // led it astray, may read as the document showed it (the
+                // update carries such a stream with its true length).
                 if (readers > 0 && round == 0) {
                     EXPECT_EQ(popplerPages(path), readers);
-                    EXPECT_EQ(popplerPageTexts(path, readers), poppler);
+                    const QStringList now = popplerPageTexts(path, readers);
+                    ASSERT_EQ(now.size(), poppler.size());
+                    for (qsizetype i = 0; i < now.size(); ++i)
+                        EXPECT_TRUE(now[i] == poppler[i] || (poppler[i].isEmpty() && now[i] == ours.value(i)))
+                            << "page " << i + 1 << ": " << now[i].toStdString() << " / " << poppler[i].toStdString();
                 }
             } else {
                 QStringList texts;
@@ -657,6 +665,104 @@ TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
     EXPECT_FALSE(poppler.err.contains("rror")) << poppler.err.constData();
 }
 
+// A startxref that points past the first byte of the header of the file's
+// cross-reference stream ("11 0 obj"): the update's /Prev names that
+// section where it starts, not a shorter number inside its header ("1 0
+// obj" parses too, and names the object stream's number: MuPDF then read
+// the written file without its pages and refused the save). Poppler and
+// qpdf, which find no trailer in the file, open what the save wrote.
+TEST(PdfDamagedWrite, AnUpdateNamesTheSectionBeforeItByItsFirstByte)
+{
+    DAVU_REQUIRE_TOOLS("pdfinfo");
+    QByteArray file = fixture("xref-stream-bytes-after-its-end.pdf");
+    file.truncate(file.indexOf("%%EOF\n") + 6);
+    const qsizetype section = file.indexOf("\n11 0 obj\n<< /Type /XRef") + 1;
+    ASSERT_GT(section, 0);
+    ASSERT_TRUE(file.contains("startxref\n690\n") && section == 690);
+    QTemporaryDir dir;
+    for (const int past : {2, 3, 4, 5}) {
+        SCOPED_TRACE(past);
+        const QByteArray bytes =
+            QByteArray(file).replace("startxref\n690\n", "startxref\n" + QByteArray::number(section + past) + '\n');
+        const std::optional<PdfDocument> doc = openedDamaged(dir.filePath(QStringLiteral("input.pdf")), bytes);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(
+            doc->page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+        QFile::remove(path);
+        const PdfResult<PdfWritten> written = doc->writeToFile(path);
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        const QByteArray out = fileBytes(path);
+        ASSERT_TRUE(out.startsWith(bytes));
+        static const QRegularExpression prev(QStringLiteral("/Prev\\s+(\\d+)"));
+        const QRegularExpressionMatch named = prev.match(QString::fromLatin1(out.mid(bytes.size())));
+        ASSERT_TRUE(named.hasMatch());
+        EXPECT_EQ(named.captured(1).toLongLong(), section);
+        EXPECT_EQ(PdfDocument::openFile(path).value().page(0).annotations().size(), 1);
+        EXPECT_EQ(pagesIn(path), 3);
+        const ToolRun poppler = runTool(QStringLiteral("pdfinfo"), {path}, ToolRunOptions{ToolChannels::Separate});
+        EXPECT_TRUE(poppler.out.contains("Pages:") && poppler.out.simplified().contains("Pages: 3"))
+            << poppler.err.constData();
+    }
+}
+
+// Page 14's contents (object 26) of a file MuPDF repairs keep a right
+// /Length, but a flipped bit took their "endstream": MuPDF, measuring,
+// reads on into page 15's, Poppler reads the page by its /Length through
+// the file's table. A save leaves that stream as the file holds it (only a
+// /Length that runs past the stream's end is carried, with the stream's
+// true length), so Poppler reads every page but the one it alone reads
+// otherwise as before.
+TEST(PdfDamagedWrite, AStreamWhoseEndKeywordIsDamagedIsLeftAsTheFileHoldsIt)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    QFile source(
+        QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/page-listed-twice/qpdf-xref-compressed-in-compressed.pdf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    ASSERT_TRUE(bytes.contains("(Potato 13) Tj\nET\nendstre\xa7m"));
+    QTemporaryDir dir;
+    const std::optional<PdfDocument> doc = openedDamaged(dir.filePath(QStringLiteral("input.pdf")), bytes);
+    ASSERT_TRUE(doc);
+    const QStringList before = popplerPageTexts(dir.filePath(QStringLiteral("input.pdf")), doc->pageCount());
+    ASSERT_EQ(before.value(13), QStringLiteral("Potato 13"));
+    ASSERT_TRUE(
+        doc->page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    const PdfResult<PdfWritten> written = doc->writeToFile(path);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    const QStringList after = popplerPageTexts(path, doc->pageCount());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.value(13), before.value(13));
+}
+
+// The object stream holding the catalog and the page tree has a /Length
+// 20 bytes past its "endstream", and startxref names no section: the
+// update lists every object. An object stream is not carried with its true
+// length (its objects' rows name it where the file holds it, and readers
+// read nothing past the end of its Flate data): carried, its objects lost
+// their rows and the save was refused. Poppler, which cannot open the
+// input, reads both pages of what the save wrote.
+TEST(PdfDamagedWrite, AnObjectStreamWhoseLengthRunsPastItsEndStaysWhereTheFileHoldsIt)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QByteArray bytes = fixture("object-stream-length-past-its-end.pdf");
+    ASSERT_TRUE(bytes.contains("/Type /ObjStm /Length 208 "));
+    QTemporaryDir dir;
+    const std::optional<PdfDocument> doc = openedDamaged(dir.filePath(QStringLiteral("input.pdf")), bytes);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->pageCount(), 2);
+    ASSERT_TRUE(
+        doc->page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    const PdfResult<PdfWritten> written = doc->writeToFile(path);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    EXPECT_EQ(PdfDocument::openFile(path).value().page(0).annotations().size(), 1);
+    EXPECT_EQ(popplerPageTexts(path, 2), (QStringList{QStringLiteral("Page 1"), QStringLiteral("Page 2")}));
+}
+
 // The section of every object an update to a file with object streams
 // and a broken cross-reference stream ends with is itself a stream, no
 // larger than the change needs: a few thousand rows take a few hundred
@@ -674,6 +780,7 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
         {"30 objects in an object stream", manyObjectsBehindABrokenSection(30), -1},
         {"3000 objects in object streams", manyObjectsBehindABrokenSection(3000), 2000},
     };
+    const PdfjsReader pdfjsReader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;

@@ -324,7 +324,7 @@ TEST(PdfDocument, EncryptedObjectStreamsOpenLockedAndUnlock)
                                                        QStringLiteral("--encrypt"), QStringLiteral("user-pw"),
                                                        QStringLiteral("owner-pw")}
                                                + c.encryption + QStringList{QStringLiteral("--"), plain, path});
-        ASSERT_TRUE(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0) << c.name;
+        ASSERT_TRUE(qpdf.waitForFinished(-1) && qpdf.exitCode() == 0) << c.name;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

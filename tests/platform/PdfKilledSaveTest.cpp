@@ -112,7 +112,7 @@ TEST(PdfKilledSave, NothingIsLeftAfterTheNextStart)
                         {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
                          QStringLiteral("inject=") + QString::fromLatin1(at), self,
                          QStringLiteral("--gtest_filter=PdfKilledSave.SaveTheParentKills")});
-            ASSERT_TRUE(child.waitForFinished(120000));
+            ASSERT_TRUE(child.waitForFinished(-1));
             EXPECT_NE(child.exitCode(), 0) << "the save was killed";
             EXPECT_EQ(fileContents(report), before) << "the user's file is as it was";
 

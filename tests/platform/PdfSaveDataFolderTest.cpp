@@ -87,7 +87,7 @@ bool namespacesWork()
 {
     QProcess probe;
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("true")});
-    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    return probe.waitForFinished(-1) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
 } // namespace
@@ -141,7 +141,7 @@ TEST(PdfSaveDataFolder, ASaveNeedsNothingBesideTheFile)
                     {QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
                      mount + QStringLiteral(" && exec \"$0\" --gtest_filter=PdfSaveDataFolder.SaveInsideTheNamespace"),
                      self});
-        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_TRUE(child.waitForFinished(-1));
         const QByteArray output = child.readAll();
         EXPECT_EQ(child.exitCode(), 0) << output.constData();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test") && !output.contains("SKIPPED")) << output.constData();

@@ -9,7 +9,9 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "PdfTestTools.h"
 #include "support/ExternalTools.h"
+#include "support/PdfjsReader.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -53,14 +55,6 @@ struct QpdfReading {
     }
 };
 
-int inksOn(const PdfPage& page)
-{
-    int inks = 0;
-    for (const PdfAnnotation& a : page.annotations())
-        inks += a.type() == QLatin1String("Ink");
-    return inks;
-}
-
 } // namespace
 
 // Files whose damage a save must get past, saved with a pen stroke: a
@@ -102,6 +96,7 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const PdfjsReader pdfjsReader;
     // Each case on its own: one that stops does not hide the others.
     const auto check = [&](const Case& c) {
         const QByteArray input = platformFixture(c.file);
@@ -153,14 +148,7 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         EXPECT_TRUE(!qpdf.rebuilt || qpdfRebuilt);
         EXPECT_EQ(popplerPageTexts(saved, pages), poppler);
         EXPECT_EQ(mutoolPageTexts(saved, pages), mutool);
-        // Ghostscript does not get at a page listed twice in the input: the
-        // pages it read there read as before.
-        const QStringList ghostscriptSaved = ghostscriptPageTexts(saved, pages);
-        ASSERT_EQ(ghostscriptSaved.size(), ghostscript.size());
-        for (int i = 0; i < pages; ++i) {
-            if (!ghostscript[i].startsWith(QLatin1String("****")))
-                EXPECT_EQ(ghostscriptSaved[i], ghostscript[i]) << "page " << i + 1;
-        }
+        EXPECT_EQ(ghostscriptPageTexts(saved, pages), ghostscript);
         EXPECT_EQ(runTool(QStringLiteral("pdfinfo"), {saved}).exitCode, 0);
         // pdf.js, where it is installed: every page it read reads as before,
         // and the stroke is on its page (and on the page object's other

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
 #include "support/ExternalTools.h"
 
 namespace davu::test {
@@ -46,6 +48,15 @@ inline QList<int> objectGenerations(const QByteArray& pdf)
     while (it.hasNext())
         gens.append(it.next().captured(1).toInt());
     return gens;
+}
+
+// How many ink strokes (Ink annotations) the page holds.
+inline int inksOn(const PdfPage& page)
+{
+    int inks = 0;
+    for (const PdfAnnotation& a : page.annotations())
+        inks += a.type() == QLatin1String("Ink");
+    return inks;
 }
 
 } // namespace davu::test

@@ -2,6 +2,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/RepeatingTimer.h"
 #include "platform/core/SerialQueue.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ void drainMain()
 {
     bool reached = false;
     Dispatch::toMain([&reached] { reached = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 5000));
+    test::waitFor([&] { return reached; });
 }
 
 TEST(DispatchTest, MainQueueRunsInOrderAndDropsCallsForDeadGuards)
@@ -72,7 +73,7 @@ TEST(DispatchTest, AsyncHandsResultsBackUnlessTheGuardDied)
             thenOnMain = onMainThread();
             delivered = s;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.has_value(); }, 5000));
+    test::waitFor([&] { return delivered.has_value(); });
     EXPECT_EQ(*delivered, QStringLiteral("done"));
     EXPECT_FALSE(workOnMain);
     EXPECT_TRUE(thenOnMain);
@@ -81,7 +82,7 @@ TEST(DispatchTest, AsyncHandsResultsBackUnlessTheGuardDied)
     std::atomic<bool> worked{false};
     bool finished = false;
     Dispatch::async([&] { worked = true; }, [&] { finished = worked.load(); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    test::waitFor([&] { return finished; });
 
     // Guard destroyed while the work runs; and work that throws: nothing arrives.
     QSemaphore started, release;
@@ -178,7 +179,7 @@ TEST(DebouncerTest, BurstRunsOnceAfterTheLastRequestAndCancelDrops)
     const qint64 lastRequest = clock.elapsed();
     for (int i = 0; i < 4; ++i)
         debouncer.schedule();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    test::waitFor([&] { return runs > 0; });
     EXPECT_GE(ranAt, lastRequest + 55) << "each request restarts the wait";
     QTest::qWait(100);
     EXPECT_EQ(runs, 1);
@@ -193,7 +194,7 @@ TEST(DebouncerTest, BurstRunsOnceAfterTheLastRequestAndCancelDrops)
     QString ran;
     debouncer.schedule([&] { ran = QStringLiteral("old"); });
     debouncer.schedule([&] { ran = QStringLiteral("new"); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 5000));
+    test::waitFor([&] { return !ran.isEmpty(); });
     EXPECT_EQ(ran, QStringLiteral("new"));
     EXPECT_EQ(runs, 1);
 }
@@ -203,7 +204,7 @@ TEST(RepeatingTimerTest, TicksUntilStopped)
     int ticks = 0;
     RepeatingTimer timer(10ms, [&] { ++ticks; });
     timer.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    test::waitFor([&] { return ticks >= 3; });
     timer.stop();
     const int atStop = ticks;
     QTest::qWait(50);
@@ -237,17 +238,17 @@ TEST(DispatchConcurrentForTest, FinishesWhenEveryPoolThreadIsBusyOrIsTheCaller)
             blocked.release();
             release.acquire();
         });
-    ASSERT_TRUE(blocked.tryAcquire(threads - 1, 5000));
+    blocked.acquire(threads - 1);
     std::atomic<int> sum{0};
     QSemaphore finished;
     Dispatch::background([&] {
         Dispatch::concurrentFor(100, [&](size_t i) { sum += int(i); });
         finished.release();
     });
-    const bool done = finished.tryAcquire(1, 5000);
+    // A loop that waited for helpers would never get here.
+    finished.acquire();
     release.release(threads - 1);
-    pool.waitForDone(5000);
-    ASSERT_TRUE(done);
+    pool.waitForDone();
     EXPECT_EQ(sum.load(), 4950);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/PageView.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/SlowPdf.h"
+#include "support/EventWait.h"
 
 #include <QFile>
 #include <QTest>
@@ -65,7 +66,7 @@ TEST(PagePdfSource, RenderedPagesMatchTheConversions)
     view.setDocument(opened.value());
     ASSERT_EQ(view.pageCount(), 4);
     EXPECT_EQ(view.document(), opened.value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.renderingIdle(); }, 10000));
+    davu::test::waitFor([&] { return view.renderingIdle(); });
     for (int page = 0; page < 4; ++page)
         ASSERT_FALSE(view.renderCache().tiles(page).empty()) << page;
 
@@ -178,7 +179,7 @@ TEST(PagePdfSource, ADocumentWhoseFirstPageCannotBeReadShowsTheOthers)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.setPageNotices({QStringLiteral("This page cannot be read"), QStringLiteral("Stopped")});
         view.setDocument(doc);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.geometryComplete() && view.renderingIdle(); }, 20000));
+        davu::test::waitFor([&] { return view.geometryComplete() && view.renderingIdle(); });
         ASSERT_EQ(view.pageCount(), count);
         for (int page = 0; page < count; ++page) {
             EXPECT_EQ(view.pageGeometry(page).box, QRectF(0, 0, 612, 792)) << page;
@@ -187,7 +188,7 @@ TEST(PagePdfSource, ADocumentWhoseFirstPageCannotBeReadShowsTheOthers)
         ASSERT_TRUE(view.fitWidthScale().has_value());
         view.setScaleFactor(0.5);
         EXPECT_EQ(view.scaleFactor(), 0.5);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.renderingIdle(); }, 20000));
+        davu::test::waitFor([&] { return view.renderingIdle(); });
         QImage shot = view.viewport()->grab().toImage();
         auto pageInView = [&](int page) { return view.convertRectFromPage(page, view.pageGeometry(page).box); };
         auto drawn = [&](int page) {
@@ -209,7 +210,7 @@ TEST(PagePdfSource, ADocumentWhoseFirstPageCannotBeReadShowsTheOthers)
         EXPECT_EQ(view.currentPage(), 1);
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(view.currentPage(), count - 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.renderingIdle(); }, 20000));
+        davu::test::waitFor([&] { return view.renderingIdle(); });
         EXPECT_TRUE(drawn(count - 1));
     }
 }

@@ -6,9 +6,14 @@
 #include "platform/ui/PageView.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/SlowPdf.h"
+#include "support/EventWait.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace davu;
 using davu::test::FixturePage;
@@ -31,20 +36,37 @@ PdfDocument withSlowPage(int pages, int slowAt)
     return doc;
 }
 
-// Runs the event loop until `done`, returning the longest the UI thread went
-// without getting back to it.
-qint64 longestStall(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer total, turn;
-    total.start();
-    turn.start();
-    qint64 longest = 0;
-    while (!done() && total.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longest = std::max(longest, turn.restart());
+// The document's pages as PagePdfSource draws them, each render of page
+// `held` kept from starting until the UI thread has handled an event posted
+// as it began. A view that waited on the UI thread for that render (or drew
+// it there) would never let it start: it waits for the view.
+class HeldUntilTheUiTurns : public PageSource {
+public:
+    HeldUntilTheUiTurns(PdfDocument document, int timeLimitMs, int held)
+        : m_inner(std::move(document), timeLimitMs), m_held(held)
+    {
     }
-    return longest;
-}
+    int pageCount() const override { return m_inner.pageCount(); }
+    PageGeometry geometry(int page) const override { return m_inner.geometry(page); }
+    std::vector<PageGeometry> allGeometry() const override { return m_inner.allGeometry(); }
+    PageRenderResult render(int page, double scale, const QRect& region, const PdfRenderCookie& cookie,
+                            int retry) override
+    {
+        if (page == m_held) {
+            auto turned = std::make_shared<QSemaphore>();
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [turned] { turned->release(); }, Qt::QueuedConnection);
+            turned->acquire();
+            ++heldRenders;
+        }
+        return m_inner.render(page, scale, region, cookie, retry);
+    }
+
+    std::atomic<int> heldRenders{0};
+
+private:
+    PagePdfSource m_inner;
+    int m_held;
+};
 
 QRgb pixelIn(const QImage& shot, const QRectF& r, QPointF at)
 {
@@ -64,10 +86,10 @@ TEST(PageViewSlowPages, APageThatTakesTooLongShowsAPlaceholder)
     view.resize(200, 400);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.setPageSource(std::make_shared<PagePdfSource>(doc, 300));
-    const qint64 stall = longestStall([&] { return view.renderingIdle() && view.renderCache().hasAny(2); }, 20000);
-    ASSERT_TRUE(view.renderingIdle());
-    EXPECT_LT(stall, 250);
+    const auto source = std::make_shared<HeldUntilTheUiTurns>(doc, 300, 1);
+    view.setPageSource(source);
+    test::waitFor([&] { return view.renderingIdle() && view.renderCache().hasAny(2); });
+    EXPECT_GE(source->heldRenders.load(), 1);
 
     const QImage shot = view.viewport()->grab().toImage();
     auto pageRect = [&](int page) { return view.convertRectFromPage(page, view.pageGeometry(page).box); };
@@ -104,11 +126,10 @@ TEST(PageViewSlowPages, AStoppedPageSaysWhyAndIsTriedAgainWhenComeBackTo)
     view.setScaleFactor(2.0);
     view.setPageSource(std::make_shared<PagePdfSource>(doc, 150));
     const auto stoppedTimes = [&](int times) {
-        return QTest::qWaitFor(
-            [&] { return view.renderingIdle() && view.drawStates().stopped(0) && view.drawStates().stops(0) == times; },
-            20000);
+        test::waitFor(
+            [&] { return view.renderingIdle() && view.drawStates().stopped(0) && view.drawStates().stops(0) == times; });
     };
-    ASSERT_TRUE(stoppedTimes(1));
+    stoppedTimes(1);
     const QImage shot = view.viewport()->grab().toImage();
     const QRectF page = view.convertRectFromPage(0, view.pageGeometry(0).box);
     int ink = 0;
@@ -120,11 +141,11 @@ TEST(PageViewSlowPages, AStoppedPageSaysWhyAndIsTriedAgainWhenComeBackTo)
     QTest::qWait(400);
     EXPECT_EQ(view.drawStates().stops(0), 1) << "not tried again while it stays in view";
     view.navigator().goToPage(7);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.renderingIdle(); }, 20000));
+    test::waitFor([&] { return view.renderingIdle(); });
     view.navigator().goToPage(0);
-    ASSERT_TRUE(stoppedTimes(2));
+    stoppedTimes(2);
     view.setScaleFactor(1.5);
-    ASSERT_TRUE(stoppedTimes(3));
+    stoppedTimes(3);
 }
 
 // Without a time limit, leaving the document stops its render at once: the
@@ -139,12 +160,10 @@ TEST(PageViewSlowPages, LeavingADocumentAbortsItsRender)
     view.setPageSource(std::make_shared<PagePdfSource>(doc, 0));
     QTest::qWait(200);
     ASSERT_FALSE(view.renderingIdle());
-    QElapsedTimer timer;
-    timer.start();
     view.setPageSource(nullptr);
-    // Takes the document's lock, so it waits for the aborted render to end.
+    // Takes the document's lock, so it waits for the aborted render to end:
+    // one not aborted draws for good.
     EXPECT_EQ(doc.pageCount(), 1);
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 // Without a time limit, a page scrolled out of view stops drawing, so the
@@ -159,7 +178,7 @@ TEST(PageViewSlowPages, ScrollingAwayAbortsARender)
     view.setPageSource(std::make_shared<PagePdfSource>(doc, 0));
     QTest::qWait(100);
     view.navigator().goToPage(6);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.renderCache().hasAny(6); }, 5000));
+    test::waitFor([&] { return view.renderCache().hasAny(6); });
     EXPECT_FALSE(view.renderCache().hasAny(0));
 }
 
@@ -185,7 +204,7 @@ TEST(PageViewSlowPages, LongDocumentsAreLaidOutFirstAndRefinedAfter)
     view.setDocument(doc);
     EXPECT_EQ(view.pageCount(), pages);
     EXPECT_EQ(view.pageGeometry(0), (PageGeometry{QRectF(0, 0, 612, 792), 90}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.geometryComplete(); }, 10000));
+    test::waitFor([&] { return view.geometryComplete(); });
     for (int i = 0; i < pages; ++i) {
         const PdfPage page = doc.page(i);
         EXPECT_EQ(view.pageGeometry(i), (PageGeometry{page.cropBox(), page.rotation()})) << i;

@@ -2,6 +2,7 @@
 
 #include "FakePageSource.h"
 #include "platform/ui/PageView.h"
+#include "support/EventWait.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -45,9 +46,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.setPageSource(source);
     }
-    bool waitForRenders()
+    void waitForRenders()
     {
-        return QTest::qWaitFor([&] { return view.renderingIdle(); }, 5000);
+        davu::test::waitFor([&] { return view.renderingIdle(); });
     }
     QRectF pageInView(int page) { return view.convertRectFromPage(page, view.pageGeometry(page).box); }
 
@@ -375,7 +376,7 @@ TEST_F(PageViewTest, RendersVisiblePagesOffTheUiThread)
 {
     open(letterSheets(50));
     view.setScaleFactor(1.0);
-    ASSERT_TRUE(waitForRenders());
+    waitForRenders();
     const QImage shot = view.grab().toImage();
     const QPoint inPage = pageInView(0).center().toPoint();
     EXPECT_EQ(QColor(shot.pixel(inPage)), source->color);
@@ -386,7 +387,7 @@ TEST_F(PageViewTest, RendersVisiblePagesOffTheUiThread)
     EXPECT_FALSE(source->overlapped.load());
 
     view.navigator().goToPage(40);
-    ASSERT_TRUE(waitForRenders());
+    waitForRenders();
     const QImage later = view.grab().toImage();
     EXPECT_EQ(QColor(later.pixel(pageInView(40).center().toPoint())), source->color);
 }
@@ -396,26 +397,24 @@ TEST_F(PageViewTest, RendersVisiblePagesOffTheUiThread)
 TEST_F(PageViewTest, DropsStaleRendersAndRendersRegionsWhenDeep)
 {
     open(letterSheets(5));
-    ASSERT_TRUE(waitForRenders());
+    waitForRenders();
     source->started.acquire(source->started.available());
     source->gated = true;
     view.setScaleFactor(2.0);
     // A render of the old scale may still start after the wait: let it
     // through and hold on until one at the new scale is in flight.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (!source->started.tryAcquire())
-                return false;
-            if (source->lastStartedScale.load() == 2.0)
-                return true;
-            source->gate.release();
+    davu::test::waitFor([&] {
+        if (!source->started.tryAcquire())
             return false;
-        },
-        5000));
+        if (source->lastStartedScale.load() == 2.0)
+            return true;
+        source->gate.release();
+        return false;
+    });
     view.setScaleFactor(6.0);
     source->gated = false;
     source->gate.release(100);
-    ASSERT_TRUE(waitForRenders());
+    waitForRenders();
     // The stale render is no longer waited for by the view: it may still be
     // finishing on its thread when the new ones are done.
     const auto sawStale = [&] {
@@ -424,7 +423,7 @@ TEST_F(PageViewTest, DropsStaleRendersAndRendersRegionsWhenDeep)
                 return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(sawStale, 5000));
+    davu::test::waitFor(sawStale);
     for (int page = 0; page < view.pageCount(); ++page)
         for (const davu::PageTile* t : view.renderCache().tiles(page))
             EXPECT_NE(t->scale, 2.0);
@@ -444,10 +443,10 @@ TEST_F(PageViewTest, ViewMayCloseWhileARenderRuns)
         local.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&local));
         local.setPageSource(src);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return src->started.tryAcquire(); }, 5000));
+        davu::test::waitFor([&] { return src->started.tryAcquire(); });
     }
     src->gate.release(10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return src->renders.load() >= 1; }, 5000));
+    davu::test::waitFor([&] { return src->renders.load() >= 1; });
     QTest::qWait(20); // the finished render's post reaches a view that is gone
 }
 
@@ -458,7 +457,7 @@ TEST_F(PageViewTest, ThemesTintPagesAndBackground)
     view.setPageSource(source);
     view.setScaleFactor(0.5);
     view.setBackgroundColor(QColor::fromRgbF(0.93f, 0.87f, 0.74f));
-    ASSERT_TRUE(waitForRenders());
+    waitForRenders();
     struct Case {
         PageTheme theme;
         QColor page;
@@ -513,8 +512,8 @@ TEST_F(PageViewTest, UnreadablePagesAreLaidOutAndSaySo)
     view.setPageNotices(notices);
     QSignalSpy shown(&view, &PageView::documentShown);
     view.setPageSource(source);
-    ASSERT_TRUE(waitForRenders());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
+    waitForRenders();
+    davu::test::waitFor([&] { return shown.count() == 1; });
 
     EXPECT_EQ(view.pageCount(), 3);
     EXPECT_EQ(view.pageGeometry(0).box, QRectF(0, 0, 400, 500));
@@ -532,7 +531,7 @@ TEST_F(PageViewTest, UnreadablePagesAreLaidOutAndSaySo)
     EXPECT_EQ(QColor(shot.pixel(pageInView(1).center().toPoint())), source->color);
 
     view.setScaleFactor(0.8);
-    ASSERT_TRUE(waitForRenders());
+    waitForRenders();
     EXPECT_TRUE(source->callsFor(0).empty());
     EXPECT_EQ(source->callsFor(2).size(), 1u);
 }
@@ -555,7 +554,7 @@ TEST_F(PageViewTest, AStoppedPageIsTriedAgainWhenTheUserComesBack)
         view.setPageNotices(notices);
         view.setScaleFactor(1.0);
         view.setPageSource(source);
-        ASSERT_TRUE(waitForRenders());
+        waitForRenders();
         ASSERT_TRUE(view.drawStates().stopped(0));
         const QImage hatched = view.viewport()->grab().toImage();
         EXPECT_GT(noticeInk(hatched, pageInView(0)), 20);
@@ -563,18 +562,18 @@ TEST_F(PageViewTest, AStoppedPageIsTriedAgainWhenTheUserComesBack)
         // Looking around on the page tries nothing.
         view.scrollToOrigin(view.scrollOrigin() + QPointF(0, 120));
         view.scrollToOrigin(view.scrollOrigin() - QPointF(0, 60));
-        ASSERT_TRUE(waitForRenders());
+        waitForRenders();
         EXPECT_EQ(source->callsFor(0).size(), 1u);
 
         if (back == Back::ScrollAwayAndBack) {
             view.navigator().goToPage(9);
-            ASSERT_TRUE(waitForRenders());
+            waitForRenders();
             EXPECT_EQ(source->callsFor(0).size(), 1u);
             view.navigator().goToPage(0);
         } else {
             view.setScaleFactor(0.75);
         }
-        ASSERT_TRUE(waitForRenders());
+        waitForRenders();
         const auto calls = source->callsFor(0);
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls.back().retry, 1);

@@ -18,6 +18,7 @@
 #include "strings/Strings.h"
 #include "support/KeptClipboard.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -454,9 +455,9 @@ TEST_F(SignatureSheetTest, InseparablePictureIsExplainedUntilRemovalIsOff)
     QImage grey(800, 500, QImage::Format_RGB32);
     grey.fill(QColor(110, 110, 110));
     pane.setSource(grey);
-    QTRY_VERIFY_WITH_TIMEOUT(!pane.hasPendingPreview(), 2000);
+    test::waitFor([&] { return !pane.hasPendingPreview(); });
     pane.waitForPreviewJobs();
-    QTRY_COMPARE_WITH_TIMEOUT(pane.issue(), std::optional(SignatureImageProcessor::Issue::backgroundNotSeparated), 3000);
+    test::waitFor([&] { return pane.issue() == std::optional(SignatureImageProcessor::Issue::backgroundNotSeparated); });
     EXPECT_EQ(pane.errorLabel()->text(), Strings::signatureImageNoBackground());
     EXPECT_FALSE(s.useButton()->isEnabled());
 
@@ -475,7 +476,7 @@ TEST_F(SignatureSheetTest, StrengthMovesAreCoalescedAndStalePreviewsDropped)
     Sheet& s = *o->sheet;
     SignatureImagePane& pane = *s.imagePane();
     pane.setSource(signaturePhoto(600, 400));
-    QTRY_VERIFY_WITH_TIMEOUT(!pane.hasPendingPreview(), 2000);
+    test::waitFor([&] { return !pane.hasPendingPreview(); });
     const int before = pane.generation();
     pane.strengthChanged(0.2);
     pane.strengthChanged(0.3);
@@ -483,10 +484,10 @@ TEST_F(SignatureSheetTest, StrengthMovesAreCoalescedAndStalePreviewsDropped)
     EXPECT_TRUE(pane.hasPendingPreview());
     EXPECT_EQ(pane.generation(), before) << "no job until the slider rests";
     EXPECT_EQ(pane.strengthValue()->text(), QStringLiteral("90%"));
-    QTRY_VERIFY_WITH_TIMEOUT(!pane.hasPendingPreview(), 2000);
+    test::waitFor([&] { return !pane.hasPendingPreview(); });
     EXPECT_EQ(pane.generation(), before + 1);
     pane.waitForPreviewJobs();
-    QTRY_VERIFY_WITH_TIMEOUT(!pane.cropView()->image().isNull(), 3000);
+    test::waitFor([&] { return !pane.cropView()->image().isNull(); });
 }
 
 TEST_F(SignatureSheetTest, UnreadableFileKeepsThePreviousPicture)

@@ -14,6 +14,7 @@
 #include "signatures/SignatureImageDrag.h"
 #include "strings/Strings.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QColorDialog>
 #include <QMenu>
@@ -296,8 +297,8 @@ TEST(SigToastView, EndsExactlyOnce)
     int noticed = 0;
     QPointer<SigToastView> notice = SigToastView::show(&host, "notice", std::nullopt, nullptr, [&] { ++noticed; }, 76, 0.05);
     EXPECT_EQ(notice->actionButton(), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(noticed, 1, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(notice.isNull(), 2000);
+    test::waitFor([&] { return noticed == 1; });
+    test::waitFor([&] { return notice.isNull(); });
 }
 
 TEST(SigSavedTile, ClickInsideUsesAndMenuOffersBoth)

@@ -103,7 +103,7 @@ inline int run(const QString& program, const QStringList& args, QByteArray* outp
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(-1))
         return -1;
     if (output)
         *output = process.readAll();

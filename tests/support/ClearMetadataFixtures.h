@@ -39,7 +39,7 @@ inline std::optional<QByteArray> xmpAsQpdfReads(const QString& path, const QStri
     // Its warnings kept apart from the JSON.
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), args << path);
-    if (!qpdf.waitForFinished(120000) || qpdf.exitStatus() != QProcess::NormalExit
+    if (!qpdf.waitForFinished(-1) || qpdf.exitStatus() != QProcess::NormalExit
         || (qpdf.exitCode() != 0 && qpdf.exitCode() != 3)) // 3: warnings
         return std::nullopt;
     const QJsonObject objects = QJsonDocument::fromJson(qpdf.readAllStandardOutput())

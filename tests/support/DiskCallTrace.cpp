@@ -37,7 +37,7 @@ std::optional<std::vector<DiskCall>> traceDiskCalls(const QString& testName, con
                  QStringLiteral("trace=fsync,fdatasync,syncfs,sync,rename,renameat,renameat2,link,linkat"),
                  QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                  QStringLiteral("--gtest_filter=") + testName});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         *failure = QStringLiteral("the traced child failed: ") + QString::fromLocal8Bit(child.readAll());
         return std::nullopt;
     }

@@ -1,12 +1,17 @@
 #include "ExternalTools.h"
 
+#include "PdfjsReader.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <functional>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace davu::test {
 
@@ -108,11 +113,8 @@ ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOp
         p.setWorkingDirectory(options.workingDirectory);
     p.start(program, args);
     ToolRun run;
-    if (!p.waitForFinished(options.timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    if (!p.waitForFinished(-1))
         return run;
-    }
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.out = p.readAllStandardOutput();
     if (options.channels == ToolChannels::Separate)
@@ -130,21 +132,62 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* outp
 
 namespace {
 
-// Each page's text, from one run over every page where the reader ends each
-// page with a form feed, else (a page it left out) from a run per page.
-QStringList pageTexts(int pages, const std::function<ToolRun(int first, int last)>& read)
+using ReadPages = std::function<ToolRun(int first, int last)>;
+
+// Reads the text of pages `first` to `last` (from 1) into `texts`: from one
+// run where the reader ends each page with a form feed, else (it left a page
+// out) from a run over each half, down to a run per page. A page read
+// alone gives whatever the reader printed for it.
+void readPageRange(QStringList& texts, int first, int last, const ReadPages& read)
+{
+    const QList<QByteArray> parts = read(first, last).out.split('\f');
+    if (parts.size() == last - first + 2) {
+        for (int n = first; n <= last; ++n)
+            texts[n - 1] = QString::fromUtf8(parts[n - first]).simplified();
+    } else if (first == last) {
+        texts[first - 1] = QString::fromUtf8(parts.join()).simplified();
+    } else {
+        const int middle = first + (last - first) / 2;
+        readPageRange(texts, first, middle, read);
+        readPageRange(texts, middle + 1, last, read);
+    }
+}
+
+// Each of the first `pages` pages' text: from one run over them all where
+// the reader marks every page's end, else from runs over the pages
+// `readable()` marks (all where it marks none, or not `pages`) and as empty
+// for the others, as a run of such a page alone reads.
+QStringList pageTexts(int pages, const ReadPages& read, const std::function<QList<bool>()>& readable)
 {
     QStringList texts;
+    for (int i = 0; i < pages; ++i)
+        texts.append(QString());
     if (pages <= 0)
         return texts;
-    const QList<QByteArray> all = read(1, pages).out.split('\f');
-    if (all.size() == pages + 1) {
-        for (int i = 0; i < pages; ++i)
-            texts.append(QString::fromUtf8(all[i]).simplified());
+    const QList<QByteArray> parts = read(1, pages).out.split('\f');
+    if (parts.size() == pages + 1) {
+        for (int n = 1; n <= pages; ++n)
+            texts[n - 1] = QString::fromUtf8(parts[n - 1]).simplified();
         return texts;
     }
-    for (int n = 1; n <= pages; ++n)
-        texts.append(QString::fromUtf8(read(n, n).out).remove(QLatin1Char('\f')).simplified());
+    QList<bool> marked = readable ? readable() : QList<bool>();
+    if (marked.size() != pages)
+        marked = QList<bool>(pages, true);
+    for (int first = 1; first <= pages; ++first) {
+        if (!marked[first - 1])
+            continue;
+        int last = first;
+        while (last < pages && marked[last])
+            ++last;
+        if (first == 1 && last == pages) { // read whole above: halves
+            const int middle = pages / 2;
+            readPageRange(texts, 1, middle, read);
+            readPageRange(texts, middle + 1, pages, read);
+        } else {
+            readPageRange(texts, first, last, read);
+        }
+        first = last;
+    }
     return texts;
 }
 
@@ -152,49 +195,103 @@ QStringList pageTexts(int pages, const std::function<ToolRun(int first, int last
 
 QStringList popplerPageTexts(const QString& path, int pages, const QString& password)
 {
-    return pageTexts(pages, [&](int first, int last) {
-        QStringList args{QStringLiteral("-q"), QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
-                         QString::number(last)};
+    const auto range = [&](int first, int last) {
+        QStringList args{QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"), QString::number(last)};
         if (!password.isEmpty())
             args << QStringLiteral("-upw") << password;
-        args << path << QStringLiteral("-");
+        return args;
+    };
+    const auto read = [&](int first, int last) {
+        const QStringList args = QStringList{QStringLiteral("-q")} + range(first, last) << path << QStringLiteral("-");
         return runTool(findTool(QStringLiteral("pdftotext")), args, {ToolChannels::Separate});
-    });
+    };
+    // pdftotext leaves out the pages Poppler cannot get, form feed and all:
+    // those pdfinfo gives no size.
+    const auto readable = [&] {
+        static const QRegularExpression size(QStringLiteral("^Page\\s+(\\d+) size:\\s+(\\S+) x (\\S+)"),
+                                             QRegularExpression::MultilineOption);
+        const ToolRun info =
+            runTool(findTool(QStringLiteral("pdfinfo")), range(1, pages) << path, {ToolChannels::Separate});
+        QList<bool> sized;
+        for (auto it = size.globalMatch(QString::fromUtf8(info.out)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1).toInt() != sized.size() + 1)
+                break;
+            sized.append(m.captured(2).toDouble() > 0 && m.captured(3).toDouble() > 0);
+        }
+        return sized;
+    };
+    return pageTexts(pages, read, readable);
 }
 
 QStringList mutoolPageTexts(const QString& path, int pages, const QString& password)
 {
-    return pageTexts(pages, [&](int first, int last) {
+    const auto read = [&](int first, int last) {
         QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt")};
         if (!password.isEmpty())
             args << QStringLiteral("-p") << password;
         args << path << QStringLiteral("%1-%2").arg(first).arg(last);
         return runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate});
-    });
+    };
+    // mutool draw stops at the first page MuPDF cannot load: those pages
+    // MuPDF's script reader finds in one run.
+    const auto readable = [&] {
+        QStringList args{QStringLiteral("run"),
+                         QStringLiteral(DAVU_SOURCE_DIR "/tests/support/mutool-loaded-pages.js"), path};
+        if (!password.isEmpty())
+            args << password;
+        QList<bool> loaded;
+        for (const char c : runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate}).out.trimmed())
+            loaded.append(c == '1');
+        return loaded;
+    };
+    return pageTexts(pages, read, readable);
 }
 
 QStringList ghostscriptPageTexts(const QString& path, int pages)
 {
-    return pageTexts(pages, [&](int first, int last) {
-        const QStringList args{QStringLiteral("-q"),
-                               QStringLiteral("-dNOPAUSE"),
-                               QStringLiteral("-dBATCH"),
-                               QStringLiteral("-dSAFER"),
-                               QStringLiteral("-sDEVICE=txtwrite"),
-                               QStringLiteral("-dFirstPage=%1").arg(first),
-                               QStringLiteral("-dLastPage=%1").arg(last),
-                               QStringLiteral("-sOutputFile=-"),
-                               path};
-        return runTool(findTool(QStringLiteral("gs")), args, {ToolChannels::Separate});
-    });
+    // One run over every page, each into a file of its own: Ghostscript's
+    // text device marks no page's end.
+    QStringList texts;
+    if (pages <= 0)
+        return texts;
+    QTemporaryDir dir;
+    const QStringList args{QStringLiteral("-q"),
+                           QStringLiteral("-dNOPAUSE"),
+                           QStringLiteral("-dBATCH"),
+                           QStringLiteral("-dSAFER"),
+                           QStringLiteral("-sDEVICE=txtwrite"),
+                           QStringLiteral("-dFirstPage=1"),
+                           QStringLiteral("-dLastPage=%1").arg(pages),
+                           QStringLiteral("-sOutputFile=") + dir.filePath(QStringLiteral("page-%d.txt")),
+                           path};
+    runTool(findTool(QStringLiteral("gs")), args, {ToolChannels::Separate});
+    for (int n = 1; n <= pages; ++n) {
+        QFile page(dir.filePath(QStringLiteral("page-%1.txt").arg(n)));
+        texts.append(page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()).simplified() : QString());
+    }
+    return texts;
 }
 
-std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path, const QString& password)
 {
-    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path);
+    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path, password);
 }
 
-std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path)
+std::optional<QList<QList<PdfjsPage>>> pdfjsPagesOfEach(const QStringList& paths)
+{
+    const PdfjsReader reader;
+    QList<QList<PdfjsPage>> each;
+    for (const QString& path : paths) {
+        const std::optional<QList<PdfjsPage>> pages = pdfjsPages(path);
+        if (!pages)
+            return std::nullopt;
+        each.append(*pages);
+    }
+    return each;
+}
+
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path, const QString& password)
 {
     // The set-up installs pdf.js only where both are; elsewhere it is left out
     // on CI too, as a producer the set-up does not install.
@@ -207,18 +304,36 @@ std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QStr
                           << ": tools/setup.sh installs it where Node.js and npm are";
         return std::nullopt;
     }
-    const ToolRun run = runTool(node, {folder + QStringLiteral("/page-texts.mjs"), path}, {ToolChannels::Separate});
+    // One process for every file while a reader lives, else one for this
+    // file (and for a protected one, whose password the reader's lines do
+    // not carry).
+    int exitCode = 0;
+    QByteArray out;
+    QByteArray errors;
+    PdfjsReader* reader = password.isEmpty() ? PdfjsReader::current() : nullptr;
+    if (reader) {
+        out = reader->read(folder, path, &errors);
+        exitCode = out.isEmpty() ? 1 : out == "null" ? 2 : 0;
+    } else {
+        QStringList args{folder + QStringLiteral("/page-texts.mjs"), path};
+        if (!password.isEmpty())
+            args.append(password);
+        const ToolRun run = runTool(node, args, {ToolChannels::Separate});
+        exitCode = run.exitCode;
+        out = run.out;
+        errors = run.err;
+    }
     // Exit 2: pdf.js could not open the file, which is an answer. Anything
     // else but a list of pages is pdf.js not working, which on CI is a broken
     // set-up rather than a check to leave out.
-    if (run.exitCode == 2)
+    if (exitCode == 2)
         return QList<PdfjsPage>{};
     QJsonParseError parsed;
-    const QJsonDocument json = QJsonDocument::fromJson(run.out, &parsed);
-    if (run.exitCode != 0 || parsed.error != QJsonParseError::NoError || !json.isArray()) {
+    const QJsonDocument json = QJsonDocument::fromJson(out, &parsed);
+    if (exitCode != 0 || parsed.error != QJsonParseError::NoError || !json.isArray()) {
         if (setupRequired())
             ADD_FAILURE() << "pdf.js in " << folder.toStdString() << " did not read " << path.toStdString()
-                          << " (exit code " << run.exitCode << "): " << run.err.trimmed().toStdString();
+                          << " (exit code " << exitCode << "): " << errors.trimmed().toStdString();
         return std::nullopt;
     }
     QList<PdfjsPage> pages;

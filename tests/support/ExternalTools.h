@@ -7,7 +7,7 @@
 namespace davu::test {
 
 struct ToolRun {
-    int exitCode = -1; // -1 when it did not start, timed out or crashed
+    int exitCode = -1; // -1 when it did not start or crashed
     QByteArray out;    // standard output, with standard error too when merged
     QByteArray err;    // standard error when kept apart
 };
@@ -16,10 +16,10 @@ enum class ToolChannels { Merged, Separate };
 
 struct ToolRunOptions {
     ToolChannels channels = ToolChannels::Merged;
-    int timeoutMs = 120000;
     QString workingDirectory; // empty: the test's own
 };
 
+// Runs `program` to its end, however long it takes.
 ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOptions& options = {});
 
 // Each of the first `pages` pages' text as another reader reads it, white
@@ -43,9 +43,13 @@ struct PdfjsPage {
 // installs where Node.js and npm are), and an empty list for a file it cannot
 // open. None where pdf.js is not installed or does not work; on CI, where
 // Node.js and npm are, that also records a failure, so its checks cannot
-// quietly drop out.
-std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path);
+// quietly drop out. `password` opens a protected file.
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path, const QString& password = {});
 // The same with the reader in `folder`, laid out as tools/pdfjs.
-std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path);
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path,
+                                               const QString& password = {});
+// Every page of each file, `paths`' order, read by one pdf.js process;
+// none as for pdfjsPages.
+std::optional<QList<QList<PdfjsPage>>> pdfjsPagesOfEach(const QStringList& paths);
 
 } // namespace davu::test

@@ -49,7 +49,7 @@ inline bool protectCopy(const QString& plain, const QString& to, int encryption)
     QProcess qpdf;
     qpdf.setProcessChannelMode(QProcess::MergedChannels);
     qpdf.start(QStringLiteral("qpdf"), encryptions[encryption].qpdf + QStringList{plain, to});
-    return qpdf.waitForFinished(60000) && qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
+    return qpdf.waitForFinished(-1) && qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
 }
 
 // What qpdf --show-encryption says of a file given the owner password, the
@@ -88,7 +88,7 @@ public:
         ShownProtection seen;
         for (size_t i = 0; i < m_runs.size(); ++i) {
             QProcess& run = *m_runs[i];
-            run.waitForFinished(60000);
+            run.waitForFinished(-1);
             seen.shown[i] = QByteArray::number(run.exitCode()) + "\n" + run.readAll().replace(QFile::encodeName(m_path), "");
         }
         return seen;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 
 namespace davu::test {
 
@@ -35,6 +36,13 @@ inline QByteArray rawObjectsPdf(const QList<QByteArray>& bodies, const QByteArra
 inline QByteArray rawStream(const QByteArray& data, const QByteArray& entries = {})
 {
     return "<< /Length " + QByteArray::number(data.size()) + " " + entries + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A rectangle as a PDF array, "[x0 y0 x1 y1]" (y up).
+inline QByteArray rawRect(const QRectF& r)
+{
+    const auto n = [](double v) { return QByteArray::number(v, 'g', 10); };
+    return "[" + n(r.left()) + " " + n(r.top()) + " " + n(r.right()) + " " + n(r.bottom()) + "]";
 }
 
 } // namespace davu::test

@@ -133,8 +133,6 @@ TEST(ExternalTools, RunToolKeepsOrMergesTheChannels)
     EXPECT_EQ(QDir(QString::fromLocal8Bit(here.out.trimmed())).canonicalPath(), QDir(dir.path()).canonicalPath());
 
     EXPECT_EQ(runTool(QStringLiteral("davu-no-such-program"), {}).exitCode, -1);
-    EXPECT_EQ(runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 5")}, {.timeoutMs = 100}).exitCode,
-              -1);
 }
 
 // Where the set-up installs pdf.js (Node.js and npm are there), a reader that

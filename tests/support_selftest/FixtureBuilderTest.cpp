@@ -35,7 +35,7 @@ TEST(PdfFixtureBuilder, WritesFilesQpdfAccepts)
                     .setInfo(QStringLiteral("T")).writeTo(path));
     QProcess p;
     p.start(qpdf, {QStringLiteral("--check"), path});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData();
     EXPECT_TRUE(p.readAllStandardOutput().contains("No syntax or stream encoding errors"));
 }

@@ -5,8 +5,13 @@
 // subtypes; tools/damaged-save-sweep.py matches pages across a save by
 // their objects. Exits 2 when it cannot open the file; any
 // other failure (pdf.js missing or not loading) exits 1, as Node.js does.
-//   node page-texts.mjs FILE
+//   node page-texts.mjs FILE [PASSWORD]
+// Without FILE it reads one path a line from its input and answers each
+// with one line: the pages, or null for a file it cannot open. A test that
+// asks about many files starts pdf.js once.
+//   node page-texts.mjs < PATHS
 import { readFile } from "node:fs/promises";
+import { createInterface } from "node:readline";
 
 // pdf.js's own notes (no canvas in Node) go to stderr: stdout is the JSON.
 console.log = console.warn = console.info = (...parts) => process.stderr.write(parts.join(" ") + "\n");
@@ -21,10 +26,16 @@ const objectOf = (id) => {
   return found ? Number(found[1]) : 0;
 };
 
-const path = process.argv[2];
-try {
-  const data = new Uint8Array(await readFile(path));
-  const doc = await getDocument({ data, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
+// The file's pages, or null where pdf.js cannot open it.
+const pagesOf = async (path, password = "") => {
+  let doc;
+  try {
+    const data = new Uint8Array(await readFile(path));
+    doc = await getDocument({ data, password, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
+  } catch (error) {
+    process.stderr.write(String(error) + "\n");
+    return null;
+  }
   const pages = [];
   for (let n = 1; n <= doc.numPages; ++n) {
     try {
@@ -42,9 +53,20 @@ try {
       pages.push(null);
     }
   }
-  process.stdout.write(JSON.stringify(pages));
   await doc.destroy();
-} catch (error) {
-  process.stderr.write(String(error) + "\n");
-  process.exit(2);
+  return pages;
+};
+
+const path = process.argv[2];
+if (path !== undefined) {
+  const pages = await pagesOf(path, process.argv[3] ?? "");
+  if (pages === null)
+    process.exit(2);
+  process.stdout.write(JSON.stringify(pages));
+} else {
+  for await (const line of createInterface({ input: process.stdin, crlfDelay: Infinity })) {
+    if (line === "")
+      continue;
+    process.stdout.write(JSON.stringify(await pagesOf(line)) + "\n");
+  }
 }

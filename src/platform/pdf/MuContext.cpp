@@ -302,3 +302,30 @@ extern "C" pdf_xref_entry* __wrap_pdf_cache_object(fz_context* ctx, pdf_document
 {
     return objectRead.load(std::memory_order_acquire)(ctx, doc, num);
 }
+
+// MuPDF gives up on a page whose chain of /Parent comes back on itself (two
+// nodes each other's parent): every lookup of a key the page inherits
+// throws, so the page can neither be drawn nor read nor copied, though
+// other readers read it, taking what the tree gives on the way to it. Here
+// such a chain ends where it comes back: what it held up to there is
+// inherited, and a key none of it holds is absent. The linker sends every
+// call of pdf_dict_get_inheritable here (--wrap, cmake/MuPDF.cmake).
+extern "C" pdf_obj* __wrap_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj* key)
+{
+    // Brent's way of finding a loop: `mark` stands still while `node` runs
+    // on, and moves up to it after twice as many steps each time, so a loop
+    // brings `node` back to it without a list of what was seen.
+    pdf_obj* mark = nullptr;
+    for (long long steps = 0, stretch = 1; node; ++steps) {
+        if (pdf_obj* value = pdf_dict_get(ctx, node, key))
+            return value;
+        if (steps == stretch) {
+            mark = pdf_resolve_indirect(ctx, node);
+            stretch *= 2;
+        }
+        node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+        if (node && pdf_resolve_indirect(ctx, node) == mark)
+            return nullptr;
+    }
+    return nullptr;
+}

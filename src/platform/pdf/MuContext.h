@@ -2,8 +2,22 @@
 
 // Internal to src/platform/pdf: MuPDF contexts and error conversion.
 
+// MuPDF's headers are read as the library was built, with NDEBUG (as
+// Debian builds it), whatever this build's: without it, their inline
+// fz_lock and fz_unlock call lock checks (fz_lock_debug_lock) that only a
+// debug build of MuPDF defines, and a Debug build of ours would not link.
+#ifndef NDEBUG
+#define NDEBUG
+#define DAVU_MUPDF_HEADERS_SET_NDEBUG
+#endif
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
+#ifdef DAVU_MUPDF_HEADERS_SET_NDEBUG
+#undef NDEBUG
+#undef DAVU_MUPDF_HEADERS_SET_NDEBUG
+// MuPDF's headers read <assert.h>: read again, assert checks again.
+#include <assert.h>
+#endif
 
 #include <type_traits>
 

@@ -69,6 +69,17 @@ mu::Caught drawAnnotation(fz_context* ctx, const AnnotationJob& job)
             fz_throw(ctx, FZ_ERROR_GENERIC, "annotation is not drawn by the renderer");
         fz_matrix pageCtm;
         pdf_page_transform(ctx, page ? page : cache->page, nullptr, &pageCtm);
+        // MuPDF turns an annotation marked NoRotate back against the page
+        // about its rectangle's top-left corner; undone with the rest of the
+        // page's transform, so that it too is drawn as its rectangle holds it.
+        if (pdf_dict_get_int(ctx, job.annotObj, PDF_NAME(F)) & PDF_ANNOT_IS_NO_ROTATE) {
+            const int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, job.pageObj, PDF_NAME(Rotate)));
+            const fz_rect placed = pdf_dict_get_rect(ctx, job.annotObj, PDF_NAME(Rect));
+            const fz_point corner = fz_transform_point_xy(placed.x0, placed.y1, pageCtm);
+            pageCtm = fz_concat(pageCtm, fz_translate(-corner.x, -corner.y));
+            pageCtm = fz_concat(pageCtm, fz_rotate(float(-rotate)));
+            pageCtm = fz_concat(pageCtm, fz_translate(corner.x, corner.y));
+        }
         // Page space, unrotated: the /Rect's top-left corner at the origin.
         fz_matrix ctm = fz_concat(fz_translate(-job.rect.x0, -job.rect.y1), fz_scale(job.scale, -job.scale));
         ctm = fz_concat(fz_invert_matrix(pageCtm), ctm);

@@ -6,6 +6,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
+#include "PdfProtectionCopy.h"
 #include "PdfFileSource.h"
 #include "damaged/PdfDamagedFile.h"
 #include "PdfObjectStreamPacking.h"
@@ -77,6 +78,7 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
         // Protected as MuPDF reads it: an /Encrypt that leads to no
         // dictionary (an object that does not parse) protects nothing.
         out.encrypted = out.doc->crypt != nullptr;
+        detail::readEncryptionAsStored(ctx, out.doc);
         out.needsPassword = pdf_needs_password(ctx, out.doc);
         // Without the password the catalog may be unreadable (it often sits
         // in an encrypted object stream): the tree is checked on unlock.
@@ -108,9 +110,42 @@ void dropLookupReferences(fz_context* ctx, pdf_obj* dict, int before, int kept)
     pdf_drop_obj(ctx, dict);
 }
 
-pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index)
+namespace {
+
+// MuPDF's load finds a page by its own walk, which gives up on a tree
+// whose node lists itself or a node above it. Where the page lies past
+// such a kid, it finds it in a map of that one page, put in place for the
+// load. Null where MuPDF's walk finds it, or where it is no object of its
+// own. Plain C-style.
+int* mapOnePagePastLoop(fz_context* ctx, pdf_document* doc, int index)
 {
-    readLostNodesOnTheWayTo(ctx, doc, index);
+    if (doc->fwd_page_map || doc->rev_page_map || doc->page_map_nesting != 0)
+        return nullptr;
+    const PdfPageWay way = pageWay(ctx, doc, index);
+    if (!way.passedOverNode || !pdf_is_indirect(ctx, way.kid))
+        return nullptr;
+    // Only this place is mapped: a lookup of any other finds no object.
+    int* map = static_cast<int*>(fz_calloc(ctx, size_t(index) + 1, sizeof(int)));
+    map[index] = pdf_to_num(ctx, way.kid);
+    doc->fwd_page_map = map;
+    doc->map_page_count = index + 1;
+    doc->page_map_nesting = 1;
+    return map;
+}
+
+void dropOnePageMap(fz_context* ctx, pdf_document* doc, int* map)
+{
+    if (!map)
+        return;
+    doc->fwd_page_map = nullptr;
+    doc->map_page_count = 0;
+    doc->page_map_nesting = 0;
+    fz_free(ctx, map);
+}
+
+// The page at `index`, through the page map where one is in place.
+pdf_page* loadThroughMap(fz_context* ctx, pdf_document* doc, int index)
+{
     pdf_obj* dict = mappedPageDictionary(ctx, doc, index);
     if (!dict)
         return pdf_load_page(ctx, doc, index);
@@ -130,6 +165,30 @@ pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index)
     fz_always(ctx)
     {
         dropLookupReferences(ctx, dict, before, page && !open && page->obj == dict ? 1 : 0);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return page;
+}
+
+} // namespace
+
+pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index)
+{
+    readLostNodesOnTheWayTo(ctx, doc, index);
+    int* onePage = mapOnePagePastLoop(ctx, doc, index);
+    if (!onePage)
+        return loadThroughMap(ctx, doc, index);
+    pdf_page* page = nullptr;
+    fz_try(ctx)
+    {
+        page = loadThroughMap(ctx, doc, index);
+    }
+    fz_always(ctx)
+    {
+        dropOnePageMap(ctx, doc, onePage);
     }
     fz_catch(ctx)
     {

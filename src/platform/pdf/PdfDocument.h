@@ -112,6 +112,9 @@ struct PdfWritten {
     QString sha256;          // when asked for: 64 lower-case hexadecimal digits
     bool packed = false;     // its objects are in object streams
     QList<int> emptiedPages; // the pages (0-based) written empty: nothing of them could be read
+    // The other pages written without an object they use (their resources,
+    // a font, their contents) that nothing could read.
+    QList<int> partialPages;
     // Its changes were appended to the bytes of a damaged file, which stay
     // as they were: every page the user did not change reads as before.
     bool appended = false;
@@ -352,8 +355,9 @@ public:
     // nothing is kept. Nothing decrypted reaches a disk for a protected
     // document: what a write makes on the way is kept in memory.
 
-    // The file made in memory; neither put in a file nor read back.
-    PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
+    // The file made in memory; neither put in a file nor read back. What
+    // the write made of the pages goes into `made`, when given.
+    PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}, PdfWritten* made = nullptr) const;
     // Replaces the file at `path` (a symbolic link's file) once the written
     // file is checked and on the disk, keeping its mode and creation time (a
     // new file gets the mode of the user's umask): written in its folder

@@ -166,7 +166,7 @@ bool leavesFileAlone(PdfDocumentState& d, const PdfWriteOptions& options, const 
 //   again as a private copy that is mended, collected and protected on its
 //   way to the target.
 PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target, bool* packed,
-                    bool* appended, QList<int>* emptied)
+                    bool* appended, QList<int>* emptied, QList<int>* partial)
 {
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
@@ -203,6 +203,10 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
     }
 
     fz_context* ctx = mu::context();
+    // A write that keeps the protection writes its dictionary as the file
+    // holds it, whatever MuPDF read of it again since opening.
+    if (d.encrypted && options.encryption == PdfEncryption::Keep)
+        mu::guarded(ctx, [&] { detail::readEncryptionAsStored(ctx, d.doc); });
     // MuPDF refuses to append to a file it had to repair (the offsets it
     // would append after are not the file's own): such a document is
     // written whole instead, as is any whose append fails.
@@ -304,7 +308,7 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         }
     }
 
-    return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, emptied, finish);
+    return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, emptied, partial, finish);
 }
 
 // The pages of `written`, an update appended to `document`'s file, that
@@ -356,7 +360,9 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     const bool refused = options.lostPages == PdfLostPages::refused;
     QList<int> emptied;
     QList<int> blanked;
-    if (PdfStatus written = writeOnce(d, options, target, &made->packed, &made->appended, &blanked); !written.ok())
+    if (PdfStatus written =
+            writeOnce(d, options, target, &made->packed, &made->appended, &blanked, &made->partialPages);
+        !written.ok())
         return written;
     emptied.append(blanked);
     std::sort(emptied.begin(), emptied.end());
@@ -476,7 +482,7 @@ std::function<QString()> snapshotFolderFor(bool encrypted, const QString& folder
 
 } // namespace
 
-PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
+PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options, PdfWritten* written) const
 {
     using R = PdfResult<QByteArray>;
     const detail::PdfDocumentCall call(d);
@@ -498,10 +504,12 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     }
     const int expected = pagesToHold(*d, options);
     PdfWritten made;
-    if (PdfStatus written = writeDocument(*d, options, target, &made); !written.ok())
-        return R::failure(written.error());
+    if (PdfStatus status = writeDocument(*d, options, target, &made); !status.ok())
+        return R::failure(status.error());
     if (PdfStatus checked = checkWritten(openData(bytes), *this, options, expected, made); !checked.ok())
         return R::failure(checked.error());
+    if (written)
+        *written = made;
     return bytes;
 }
 

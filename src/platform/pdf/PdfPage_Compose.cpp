@@ -10,6 +10,7 @@
 #include "PdfObjectState.h"
 #include "PdfPage.h"
 #include "PdfShownAnnotations.h"
+#include "PdfTreePages.h"
 
 namespace davu {
 namespace {
@@ -22,7 +23,17 @@ struct Placement {
     PdfShownAnnotations shown;
     pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null: one of its own
     const char* blendMode; // a PDF blend mode's name the page is painted with; none for normal
+    int rotation;          // the source page's /Rotate, a quarter turn in 0...270
 };
+
+// Whether readers keep `annot` upright however its page turns: the NoRotate
+// flag, and every note, whose icon Poppler and pdf.js keep upright whatever
+// its flags say. Plain C-style: runs under fz_try.
+bool keptUpright(fz_context* ctx, pdf_obj* annot, int flags)
+{
+    return (flags & PDF_ANNOT_IS_NO_ROTATE) != 0
+           || pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Text));
+}
 
 // The page's own resource dictionary of `kind` (made, or copied from what
 // the page inherits, where needed). Plain C-style: runs under fz_try.
@@ -149,8 +160,15 @@ mu::Caught place(fz_context* ctx, const Placement& job)
                 continue;
             const float sx = (rect.x1 - rect.x0) / (bbox.x1 - bbox.x0);
             const float sy = (rect.y1 - rect.y0) / (bbox.y1 - bbox.y0);
-            char fit[128];
-            fz_snprintf(fit, sizeof fit, "%g 0 0 %g %g %g cm", sx, sy, rect.x0 - bbox.x0 * sx, rect.y0 - bbox.y0 * sy);
+            fz_matrix m = fz_make_matrix(sx, 0, 0, sy, rect.x0 - bbox.x0 * sx, rect.y0 - bbox.y0 * sy);
+            // Kept upright, it is turned back against the page about its
+            // rectangle's top-left corner in the page's space, where readers
+            // pin it.
+            if (job.rotation != 0 && keptUpright(ctx, annot, flags))
+                m = fz_concat(m, fz_concat(fz_concat(fz_translate(-rect.x0, -rect.y1), fz_rotate(float(job.rotation))),
+                                           fz_translate(rect.x0, rect.y1)));
+            char fit[192];
+            fz_snprintf(fit, sizeof fit, "%g %g %g %g %g %g cm", m.a, m.b, m.c, m.d, m.e, m.f);
             ap = pdf_graft_mapped_object(ctx, map, normal);
             appendForm(ctx, job.dst, job.dstPage, ap, job.prefix, fit);
             pdf_drop_obj(ctx, ap);
@@ -232,9 +250,9 @@ PdfStatus placeChosen(PdfPage& target, const PdfPage& source, const QTransform& 
             return PdfStatus::failure(mu::toError(made, PdfErrorCode::WriteFailed));
     }
     const char* blending = blendMode.isEmpty() ? nullptr : blendMode.constData();
-    const Placement job{d->doc->doc,      d->obj, PdfObjectAccess::page(source)->obj,
-                        prefix.constData(), shown,  shared,
-                        blending};
+    pdf_obj* sourcePage = PdfObjectAccess::page(source)->obj;
+    const Placement job{d->doc->doc, d->obj, sourcePage, prefix.constData(),
+                        shown,       shared, blending,   detail::pageRotation(ctx, sourcePage)};
     mu::Caught caught = place(ctx, job);
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));

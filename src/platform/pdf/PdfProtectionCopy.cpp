@@ -142,12 +142,54 @@ bool sameKeys(fz_context* ctx, pdf_crypt* a, pdf_crypt* b)
 
 } // namespace
 
+void readEncryptionAsStored(fz_context* ctx, pdf_document* doc)
+{
+    pdf_crypt* crypt = doc->crypt;
+    pdf_obj* encrypt =
+        crypt ? pdf_resolve_indirect(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Encrypt))) : nullptr;
+    if (!pdf_is_dict(ctx, encrypt))
+        return;
+    // What the crypt took of each entry (pdf_new_crypt): 32 bytes of /O and
+    // /U below revision 5, 48 from it, and there /OE and /UE. (It keeps no
+    // /Perms, whose 16 bytes are too short to be read as an AES string.)
+    const bool aes256 = pdf_crypt_revision(ctx, crypt) >= 5;
+    const struct {
+        pdf_obj* key;
+        const unsigned char* bytes;
+        size_t size;
+    } entries[] = {
+        {PDF_NAME(O), pdf_crypt_owner_password(ctx, crypt), aes256 ? 48u : 32u},
+        {PDF_NAME(U), pdf_crypt_user_password(ctx, crypt), aes256 ? 48u : 32u},
+        {PDF_NAME(OE), pdf_crypt_owner_encryption(ctx, crypt), aes256 ? 32u : 0u},
+        {PDF_NAME(UE), pdf_crypt_user_encryption(ctx, crypt), aes256 ? 32u : 0u},
+    };
+    // Parentless while mended, as an object being parsed is: MuPDF then
+    // files no change of it for the next write.
+    const int parent = pdf_obj_parent_num(ctx, encrypt);
+    pdf_set_obj_parent(ctx, encrypt, 0);
+    fz_try(ctx)
+    {
+        for (const auto& entry : entries) {
+            pdf_obj* stored = pdf_dict_get(ctx, encrypt, entry.key);
+            if (entry.size == 0 || !pdf_is_string(ctx, stored))
+                continue;
+            if (pdf_to_str_len(ctx, stored) >= entry.size
+                && std::memcmp(pdf_to_str_buf(ctx, stored), entry.bytes, entry.size) == 0)
+                continue;
+            pdf_dict_put_string(ctx, encrypt, entry.key, reinterpret_cast<const char*>(entry.bytes), entry.size);
+        }
+    }
+    fz_always(ctx) { pdf_set_obj_parent(ctx, encrypt, parent); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 void takeProtection(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password, bool objectsOutside)
 {
     if (doc->crypt)
         fz_throw(ctx, FZ_ERROR_GENERIC, "already protected");
     if (objectsOutside)
         holdInMemory(ctx, doc);
+    readEncryptionAsStored(ctx, from);
     takeEncryption(ctx, doc, from, password);
 }
 

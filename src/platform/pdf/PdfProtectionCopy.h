@@ -10,6 +10,15 @@
 
 namespace davu::detail {
 
+// Where `doc`'s encryption dictionary no longer holds the password entries
+// its crypt was made from, puts them back. MuPDF reads a repaired file's
+// /Encrypt again once the crypt exists, and decrypts its strings as any
+// other object's: a copy of that dictionary (a tool's output, a whole
+// write) would open with no password. The dictionary is mended as read,
+// not changed: no write takes it for an edit. Plain C-style: runs under
+// fz_try.
+void readEncryptionAsStored(fz_context* ctx, pdf_document* doc);
+
 // Gives `doc` the protection of `from`, whose key `password` opened. With
 // `objectsOutside` (objects of `doc` are still read from a file, its own or
 // its sources'), every object and stream is read into memory first. Fails

@@ -12,29 +12,22 @@
 
 namespace davu::detail {
 
-namespace {
-
-struct Reading {
-    PdfDocument document; // null when there is nothing to read again
-    int fileObjects = 0;  // the file's own objects are numbered below this
-};
-
-Reading readAsRepairReads(const std::shared_ptr<PdfDocumentState>& source)
+RepairReading readAsRepairReads(PdfDocumentState& source)
 {
-    Reading reading;
+    RepairReading reading;
     fz_context* ctx = mu::context();
     auto state = std::make_shared<PdfDocumentState>();
     QByteArray password;
     {
         const PdfDocumentCall call(source);
-        if (!call || !source->hasSource() || (source->file && !source->file->unchanged()))
+        if (!call || !source.hasSource() || (source.file && !source.file->unchanged()))
             return reading;
-        state->file = source->file;
-        if (!source->file) {
-            state->sourceBytes = source->sourceBytes;
-            state->source = fz_keep_buffer(ctx, source->source);
+        state->file = source.file;
+        if (!source.file) {
+            state->sourceBytes = source.sourceBytes;
+            state->source = fz_keep_buffer(ctx, source.source);
         }
-        password = source->password;
+        password = source.password;
     }
     PdfResult<PdfDocument> opened = PdfObjectAccess::openForRepair(std::move(state));
     if (!opened.ok())
@@ -55,13 +48,11 @@ Reading readAsRepairReads(const std::shared_ptr<PdfDocumentState>& source)
     return reading;
 }
 
-} // namespace
-
 std::function<PdfObjectCopier::ReadAgain()> readAgainOf(const std::shared_ptr<PdfDocumentState>& source)
 {
-    auto kept = std::make_shared<Reading>();
+    auto kept = std::make_shared<RepairReading>();
     return [source, kept] {
-        *kept = readAsRepairReads(source);
+        *kept = readAsRepairReads(*source);
         if (kept->document.isNull())
             return PdfObjectCopier::ReadAgain{};
         return PdfObjectCopier::ReadAgain{PdfObjectAccess::doc(kept->document)->doc, kept->fileObjects};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "PdfDocument.h"
 #include "PdfObjectCopier.h"
 
 namespace davu {
@@ -21,6 +22,14 @@ namespace detail {
 // objects as the source does. None for a document without a file or bytes
 // of its own, or whose file changed on disk since it was opened.
 std::function<PdfObjectCopier::ReadAgain()> readAgainOf(const std::shared_ptr<PdfDocumentState>& source);
+
+// `source`'s file read so at once (a null document where there is nothing
+// to read again), for a write of it; the caller holds its lock.
+struct RepairReading {
+    PdfDocument document;
+    int fileObjects = 0; // the file's own objects are numbered below this
+};
+RepairReading readAsRepairReads(PdfDocumentState& source);
 
 } // namespace detail
 } // namespace davu

@@ -1,11 +1,15 @@
 // A write by way of a snapshot (PdfSnapshotWrite.h).
 #include "PdfSnapshotWrite.h"
 
+#include <optional>
+
 #include "PdfAppendedUpdate.h"
 #include "PdfClearStreams.h"
 #include "PdfDocumentState.h"
 #include "PdfEncryptedStreams.h"
 #include "PdfFileSource.h"
+#include "PdfObjectState.h"
+#include "PdfRepairReading.h"
 #include "PdfTreeWalk.h"
 #include "PdfWriteMending.h"
 #include "damaged/PdfDamagedFile.h"
@@ -183,8 +187,8 @@ std::unique_ptr<SaveScratchFile> makeSnapshot(const WriteTarget& target, PdfStat
 } // namespace
 
 PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTarget& target, const WriteForm& form,
-                            const pdf_write_options& final, int appendable,
-                            QList<int>* emptied, const std::function<PdfStatus(const mu::Caught&)>& finish)
+                            const pdf_write_options& final, int appendable, QList<int>* emptied,
+                            QList<int>* partial, const std::function<PdfStatus(const mu::Caught&)>& finish)
 {
     // MuPDF renumbers the document it writes with garbage collection, which
     // would move the objects our handles hold, and mends damage in the
@@ -204,6 +208,16 @@ PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTar
     const ExpectedPages expected{ctx, d.doc};
     const char* password = d.password.constData();
     Mending mending;
+    mending.takenAsEmpty = d.takenAsEmpty;
+    // What the copy cannot read is read again from the document's file as
+    // Repair reads it, once, where the mending asks for it.
+    auto reading = std::make_shared<std::optional<RepairReading>>();
+    mending.readAgain = [&d, reading](int* fileObjects) -> pdf_document* {
+        if (!*reading)
+            *reading = readAsRepairReads(d);
+        *fileObjects = (*reading)->fileObjects;
+        return (*reading)->document.isNull() ? nullptr : PdfObjectAccess::doc((*reading)->document)->doc;
+    };
     if (appendable) {
         std::shared_ptr<PdfFileSource> head = d.file;
         std::shared_ptr<PdfFileSource> tail;
@@ -232,6 +246,7 @@ PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTar
                 return rewritePdf(ctx, head, tail, password, &final, form, out, expected, mending, &repaired);
             });
             *emptied = mending.emptied;
+            *partial = mending.partial;
             if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
                 return finish(caught);
             davuLog("[PDF]", "the snapshot's update could not be written (%s): written from a whole snapshot",
@@ -245,6 +260,7 @@ PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTar
         finish({});
         return written;
     }
+    mending.takenAsEmpty = d.takenAsEmpty;
     QString error;
     const std::shared_ptr<PdfFileSource> whole = PdfFileSource::adopt(snapshot->handle(), &error);
     if (!whole) {
@@ -255,6 +271,7 @@ PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTar
         return rewritePdf(ctx, whole, nullptr, password, &final, form, out, expected, mending);
     });
     *emptied = mending.emptied;
+    *partial = mending.partial;
     return finish(caught);
 }
 

@@ -23,10 +23,11 @@ namespace detail {
 // is `appendable`, else (or when that leaves damage) the whole document.
 // `final` are the options of the final write; `finish` ends the write with
 // what it caught, and every way out of here goes through it. The places
-// written as empty pages go into `emptied`.
+// written as empty pages go into `emptied`, the others written without an
+// object they use that nothing could read into `partial`.
 PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTarget& target, const WriteForm& form,
-                            const pdf_write_options& final, int appendable,
-                            QList<int>* emptied, const std::function<PdfStatus(const mu::Caught&)>& finish);
+                            const pdf_write_options& final, int appendable, QList<int>* emptied,
+                            QList<int>* partial, const std::function<PdfStatus(const mu::Caught&)>& finish);
 
 } // namespace detail
 } // namespace davu

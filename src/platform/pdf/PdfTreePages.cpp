@@ -1,7 +1,11 @@
 // The pages a page tree holds (PdfTreePages.h).
 #include "PdfTreePages.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
+
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 
@@ -29,12 +33,55 @@ void setPageLookupHook(PageLookupHook hook)
     lookupHook.store(hook, std::memory_order_release);
 }
 
+PdfPageWay pageWay(fz_context* ctx, pdf_document* doc, int index)
+{
+    PdfPageWay way;
+    pdf_obj* node = pdf_resolve_indirect(ctx, pageTreeRoot(ctx, doc));
+    if (!pdf_is_dict(ctx, node) || index < 0)
+        return way;
+    // The way enters only nodes not on it yet, so it ends.
+    std::vector<pdf_obj*> entered;
+    int skip = index;
+    while (node) {
+        entered.push_back(node);
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        pdf_obj* next = nullptr;
+        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !next; ++i) {
+            pdf_obj* kid = pdf_array_get(ctx, kids, i);
+            if (!pdf_is_dict(ctx, kid))
+                way.lost = true;
+            if (isPageTreeBranch(ctx, kid)) {
+                pdf_obj* branch = pdf_resolve_indirect(ctx, kid);
+                if (std::find(entered.begin(), entered.end(), branch) != entered.end()) {
+                    way.passedOverNode = true;
+                    continue;
+                }
+                const int count = pdf_dict_get_int(ctx, kid, PDF_NAME(Count));
+                if (skip < count)
+                    next = branch;
+                else
+                    skip -= count;
+            } else if (skip-- == 0) {
+                way.kid = kid;
+                return way;
+            }
+        }
+        node = next;
+    }
+    return way;
+}
+
 pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
 {
     if (const PageLookupHook hook = lookupHook.load(std::memory_order_acquire))
         hook(ctx, doc, index);
-    const bool mapped =
-        doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
+    if (!doc->fwd_page_map) {
+        pdf_obj* kid = pageWay(ctx, doc, index).kid;
+        if (!kid)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot find page %d in page tree", index + 1);
+        return kid;
+    }
+    const bool mapped = index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
     pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, index);
     if (mapped)
         pdf_drop_obj(ctx, obj);
@@ -67,12 +114,63 @@ pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
     return owned;
 }
 
+namespace {
+
+// Whether every node of the tree MuPDF mapped counts the pages its map
+// walk found under it: MuPDF maps the pages in the order of the kids, and
+// a lookup by place (pageWay) goes by the counts, so under a count that
+// is wrong they find different pages at a place. Plain C-style.
+bool countsHoldTheirPages(fz_context* ctx, pdf_document* doc)
+{
+    struct Level {
+        pdf_obj* node;
+        int next;
+        int pages;
+    };
+    // A tree MuPDF mapped loops nowhere, and has only pages and nodes.
+    std::vector<Level> levels{{pdf_resolve_indirect(ctx, pageTreeRoot(ctx, doc)), 0, 0}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        pdf_obj* kids = pdf_dict_get(ctx, level.node, PDF_NAME(Kids));
+        if (level.next < pdf_array_len(ctx, kids)) {
+            pdf_obj* kid = pdf_array_get(ctx, kids, level.next++);
+            if (pdf_name_eq(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Type)), PDF_NAME(Pages)))
+                levels.push_back({pdf_resolve_indirect(ctx, kid), 0, 0});
+            else
+                ++level.pages;
+            continue;
+        }
+        const Level done = level;
+        levels.pop_back();
+        if (pdf_dict_get_int(ctx, done.node, PDF_NAME(Count)) != done.pages)
+            return false;
+        if (!levels.empty())
+            levels.back().pages += done.pages;
+    }
+    return true;
+}
+
+} // namespace
+
 void loadPageTree(fz_context* ctx, pdf_document* doc)
 {
     const bool was = mu::zeroAllocations(true);
     fz_try(ctx) { pdf_load_page_tree(ctx, doc); }
     fz_always(ctx) { mu::zeroAllocations(was); }
     fz_catch(ctx) { fz_rethrow(ctx); }
+    bool agrees = false;
+    fz_try(ctx)
+    {
+        agrees = countsHoldTheirPages(ctx, doc);
+    }
+    fz_catch(ctx)
+    {
+        agrees = false;
+    }
+    if (!agrees) {
+        pdf_drop_page_tree(ctx, doc);
+        fz_throw(ctx, FZ_ERROR_GENERIC, "the page tree's counts disagree with its kids");
+    }
 }
 
 int pageRotation(fz_context* ctx, pdf_obj* page)

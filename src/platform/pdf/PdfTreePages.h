@@ -40,10 +40,27 @@ extern pdf_obj* const inheritedPageKeys[4];
 using PageLookupHook = void (*)(fz_context* ctx, pdf_document* doc, int index);
 void setPageLookupHook(PageLookupHook hook);
 
+// MuPDF's way down the page tree to the page at `index`: at each node the
+// kids in order, a node counting the pages its /Count claims (and entered
+// where the place lies among them), any other kid one page, up to the kid
+// that stands at the place. A kid naming a node already on the way (the
+// node itself or one above it) counts for nothing and is passed over, as
+// Poppler passes it over: MuPDF's own lookup gives up on the whole tree
+// there, and every page after such a kid would be lost.
+struct PdfPageWay {
+    pdf_obj* kid = nullptr;      // the kid at the place (borrowed); null where none stands there
+    bool lost = false;           // a kid read on the way (that one included) is no dictionary
+    bool passedOverNode = false; // a kid naming a node on the way was passed over
+};
+
+// Plain C-style: throws MuPDF errors.
+PdfPageWay pageWay(fz_context* ctx, pdf_document* doc, int index);
+
 // The page at `index` as pdf_lookup_page_obj finds it, borrowed either way:
 // with MuPDF's page map in place that hands out a new reference to the
 // page's (loaded, so kept) dictionary, which every caller would leak; by a
-// walk of the tree, a borrowed one. Plain C-style: runs under fz_try.
+// walk of the tree (pageWay, so a node listing itself or a node above it
+// loses no page), a borrowed one. Plain C-style: runs under fz_try.
 pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index);
 
 // `page` (as the page tree lists it) as an indirect object: a page written
@@ -56,7 +73,10 @@ pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page);
 // under a /Count larger than the tree the rest held whatever the memory
 // held before, and a lookup of such a page found any object (a different
 // one each time). Here the rest is zero, which sends those lookups to the
-// tree, where no page is found. Plain C-style.
+// tree, where no page is found. And a tree a node of which counts other
+// than the pages under it is refused (a MuPDF error): MuPDF maps the pages
+// in the order of the kids, while a lookup by place goes by the counts, and
+// the two would put different pages at one place. Plain C-style.
 void loadPageTree(fz_context* ctx, pdf_document* doc);
 
 // A page's rotation as it is drawn: its /Rotate, inherited where it sets

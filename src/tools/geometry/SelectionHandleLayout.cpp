@@ -1,5 +1,7 @@
 #include "tools/geometry/SelectionHandleLayout.h"
 
+#include "model/ModelHelpers.h"
+
 #include <QLineF>
 #include <cmath>
 #include <functional>
@@ -27,14 +29,8 @@ double distance(const QPointF& a, const QPointF& b)
 
 double normalised(double angle)
 {
-    double a = std::fmod(angle, 360.0);
-    if (a > 180)
-        a -= 360;
-    else if (a <= -180)
-        a += 360;
-    if (std::abs(a) < 0.001)
-        a = 0;
-    return a;
+    const double a = degreesWithinHalfTurn(angle);
+    return std::abs(a) < 0.001 ? 0 : a;
 }
 
 // Keeps the nearest candidate; on equal distances the first one met stays.

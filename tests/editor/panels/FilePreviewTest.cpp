@@ -13,9 +13,9 @@
 #include "support/FakeAudioPlayback.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -72,10 +72,7 @@ protected:
 
 void filePreviewWaitUntilReady(const Preview& sheet)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!sheet.previewReady() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::waitFor([&] { return sheet.previewReady(); });
 }
 
 } // namespace
@@ -124,11 +121,7 @@ TEST_F(FilePreviewTest, pagesAndPicturesAreShownOnceLoaded)
         if (!c.hasLabel)
             continue;
         const QSize icon = sheet.previewLabel()->pixmap().deviceIndependentSize().toSize();
-        QElapsedTimer waited;
-        waited.start();
-        while (!sheet.previewReady() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(sheet.previewReady()) << c.path.toStdString();
+        filePreviewWaitUntilReady(sheet);
         const QSize shown = sheet.previewLabel()->pixmap().deviceIndependentSize().toSize();
         if (c.picture.isEmpty()) {
             EXPECT_EQ(shown, icon) << c.path.toStdString();

@@ -10,6 +10,7 @@
 #include "design/DSInputField.h"
 #include "design/DSTextArea.h"
 #include "inspector/InspectorGlyphTile.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -31,8 +32,7 @@ void pressEscape(DSSheetController& sheet)
         ? QApplication::focusWidget()
         : panel;
     QTest::keyClick(target, Qt::Key_Escape);
-    // A button's shortcut clicks it a moment later, as on screen.
-    QTest::qWait(300);
+    test::waitForButtonsUp(panel);
 }
 
 struct Dismissal {

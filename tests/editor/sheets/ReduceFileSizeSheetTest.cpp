@@ -7,6 +7,7 @@
 #include "design/DSButton.h"
 #include "design/DSLabel.h"
 #include "design/DSRadioCard.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -47,7 +48,7 @@ void pressKeyInSheet(DSSheetController& sheet, Qt::Key key)
         ? QApplication::focusWidget()
         : panel;
     QTest::keyClick(target, key);
-    QTest::qWait(300); // a shortcut clicks its button a moment later
+    test::waitForButtonsUp(panel);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include "strings/QStringPrinter.h"
+#include "support/EventWait.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -182,8 +183,7 @@ TEST_F(FileInfoTest, TheSheetShowsCardsAndFillsInLateValues)
     EXPECT_EQ(FileInfoViewController::infoValue(views[2], Strings::fmInfoAnnotations()), QString(QChar(0x2026)));
     EXPECT_EQ(FileInfoViewController::infoValue(views[3], Strings::fmInfoMetaTitle()), QStringLiteral("Quarterly"));
     EXPECT_EQ(FileInfoViewController::infoValue(views[4], Strings::fmInfoPath()), Strings::fmMyFiles());
-    while (updates.count() < 2)
-        ASSERT_TRUE(updates.wait(5000));
+    test::waitFor([&] { return updates.count() >= 2; });
     EXPECT_EQ(FileInfoViewController::infoValue(views[2], Strings::fmInfoAnnotations()), QStringLiteral("0"));
     EXPECT_TRUE(sheet.hasThumbnail());
 
@@ -233,7 +233,7 @@ TEST_F(FileInfoTest, AFolderGetsItsContentsCardAfterTheOverview)
     QSignalSpy updates(&sheet, &FileInfoViewController::detailsUpdated);
     (void)sheet.view();
     ASSERT_EQ(sheet.columnViews().size(), 3);
-    ASSERT_TRUE(updates.wait(5000));
+    test::waitFor([&] { return updates.count() >= 1; });
     const QList<QWidget*> views = sheet.columnViews();
     ASSERT_EQ(views.size(), 4);
     EXPECT_EQ(FileInfoViewController::infoValue(views[2], Strings::fmInfoFiles()), QStringLiteral("1"));
@@ -258,8 +258,7 @@ TEST_F(FileInfoTest, TheSheetOpensAtItsTop)
     // Opened from a click: the sheet becomes the active window and its default button takes the focus.
     (void)QTest::qWaitForWindowActive(view->window(), 2000);
     QCoreApplication::processEvents();
-    while (updates.count() < 2)
-        ASSERT_TRUE(updates.wait(5000));
+    test::waitFor([&] { return updates.count() >= 2; });
     QCoreApplication::processEvents();
     auto* scroll = view->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);

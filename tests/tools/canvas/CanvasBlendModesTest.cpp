@@ -57,9 +57,9 @@ TEST(CanvasBlendModes, TextUnderAMultiplyingHighlightShows)
         // highlight (page y 695.5 to 717.2): the highlights and the ink
         // highlighters multiply.
         {"pdfjs-comments-p1.pdf", 6, QRect(84, 792 - 714, 188, 16), {110, 792 - 698}, QColor(255, 255, 153)},
-        // "Highlighted words stay readable…" under yellow (1 1 0) at the
-        // opacity a highlight without one takes (page y 295 to 318).
-        {"foreign-without-appearances.pdf", 1, QRect(74, 792 - 314, 300, 16), {410, 792 - 300}, QColor(255, 255, 153)},
+        // "Highlighted words stay readable…" under yellow (1 1 0), at full
+        // strength as readers paint a highlight without one (page y 295 to 318).
+        {"foreign-without-appearances.pdf", 1, QRect(74, 792 - 314, 300, 16), {410, 792 - 300}, QColor(255, 255, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -161,15 +161,20 @@ PdfCarriedStreamObjects::PdfCarriedStreamObjects(fz_context* ctx, pdf_document* 
 
 PdfCarriedStreamObjects::~PdfCarriedStreamObjects()
 {
-    if (m_carried.empty())
+    dropCarriedObjects(m_ctx, m_doc, m_carried);
+}
+
+void dropCarriedObjects(fz_context* ctx, pdf_document* doc, const std::vector<int>& carried)
+{
+    if (carried.empty())
         return;
-    pdf_xref* xref = &m_doc->xref_sections[m_doc->xref_base];
-    for (int num : m_carried) {
+    pdf_xref* xref = &doc->xref_sections[doc->xref_base];
+    for (int num : carried) {
         if (num >= xref->num_objects)
             continue;
         pdf_xref_entry& entry = xref->subsec->table[num];
-        pdf_drop_obj(m_ctx, entry.obj);
-        fz_drop_buffer(m_ctx, entry.stm_buf);
+        pdf_drop_obj(ctx, entry.obj);
+        fz_drop_buffer(ctx, entry.stm_buf);
         entry = pdf_xref_entry{};
     }
 }

@@ -22,6 +22,10 @@
 
 namespace davu::detail {
 
+// Takes out of the update's section of `doc` the objects numbered in
+// `carried`, which a write carried: the document as it was before.
+void dropCarriedObjects(fz_context* ctx, pdf_document* doc, const std::vector<int>& carried);
+
 class PdfCarriedStreamObjects {
 public:
     // For the update of `doc` about to be written: every object of the

@@ -19,11 +19,24 @@ int mendCopy(fz_context* ctx, pdf_document* doc, int shown, bool packed, Mending
         return -1;
     }
     // An object whose text does not parse is taken as the null every reader
-    // takes it for; nothing is read past damage into a whole write. (A
-    // stream whose bytes cannot be read fails the write, and the whole
-    // snapshot takes it.)
+    // takes it for. (A stream whose bytes cannot be read fails the write,
+    // and the whole snapshot takes it.)
     detail::nullDanglingReferences(ctx, doc);
-    detail::takeUnreadableObjectsAsEmpty(ctx, doc, detail::ObjectCheck::text);
+    const UnreadableObjects taken = detail::takeUnreadableObjectsAsEmpty(ctx, doc, detail::ObjectCheck::text);
+    // What neither the copy nor the document could read comes from the file
+    // read again where that reads it (a damaged object stream read on past
+    // its damage, as lenient readers read it); the rest stays empty, and the
+    // pages that use it are named.
+    std::set<int> lost = mending.takenAsEmpty;
+    lost.insert(taken.objects.begin(), taken.objects.end());
+    if (!lost.empty() && mending.readAgain) {
+        int fileObjects = 0;
+        pdf_document* again = mending.readAgain(&fileObjects);
+        for (int num : detail::carryFromReading(ctx, doc, again, fileObjects, lost))
+            lost.erase(num);
+        // What was carried may name objects past the copy's last.
+        detail::nullDanglingReferences(ctx, doc);
+    }
     // Every page the document shows keeps its place; where the copy holds
     // none, an empty page, named.
     const detail::CopyPlaces places = detail::placesOfPages(ctx, doc, shown);
@@ -35,6 +48,10 @@ int mendCopy(fz_context* ctx, pdf_document* doc, int shown, bool packed, Mending
     if (!emptied->isEmpty())
         davuLog("[PDF]", "%d page(s) nothing can be read of written as empty pages", int(emptied->size()));
     mending.emptied = *emptied;
+    mending.partial = detail::pagesUsing(ctx, doc, lost, *emptied);
+    if (!mending.partial.isEmpty())
+        davuLog("[PDF]", "%d page(s) written without an object they use that nothing could read",
+                int(mending.partial.size()));
     detail::settleStreams(ctx, doc);
     if (!packed)
         detail::keepHexStreamsWhole(ctx, doc);

@@ -196,6 +196,146 @@ void nullDanglingReferences(fz_context* ctx, pdf_document* doc)
     }
 }
 
+namespace {
+
+// Object `num` of `from` as object `num` of `doc`. Plain C-style: runs
+// under fz_try.
+bool carryObject(fz_context* ctx, pdf_document* doc, pdf_document* from, int num)
+{
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    pdf_obj* read = nullptr;
+    pdf_obj* made = nullptr;
+    pdf_obj* ref = nullptr;
+    char* text = nullptr;
+    fz_stream* memory = nullptr;
+    fz_buffer* raw = nullptr;
+    bool carried = false;
+    fz_var(read);
+    fz_var(made);
+    fz_var(ref);
+    fz_var(text);
+    fz_var(memory);
+    fz_var(raw);
+    fz_try(ctx)
+    {
+        read = pdf_load_object(ctx, from, num);
+        // Pages and nodes of the tree stay as the copy holds them: the
+        // pages it writes are the ones the document shows.
+        pdf_obj* type = pdf_dict_get(ctx, read, PDF_NAME(Type));
+        const bool treeNode = pdf_name_eq(ctx, type, PDF_NAME(Page)) || pdf_name_eq(ctx, type, PDF_NAME(Pages))
+                              || pdf_dict_get(ctx, read, PDF_NAME(Kids)) || pdf_dict_get(ctx, read, PDF_NAME(Parent));
+        if (read && !pdf_is_null(ctx, read) && !treeNode) {
+            const bool stream = pdf_obj_num_is_stream(ctx, from, num);
+            if (stream)
+                raw = pdf_load_raw_stream_number(ctx, from, num);
+            // Printed and parsed again in the copy: its references are the
+            // copy's objects of the same numbers.
+            size_t length = 0;
+            text = pdf_sprint_obj(ctx, nullptr, 0, &length, read, 1, 0);
+            memory = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(text), length);
+            made = pdf_parse_stm_obj(ctx, doc, memory, &lexbuf.base);
+            pdf_update_object(ctx, doc, num, made);
+            if (stream && pdf_is_dict(ctx, made)) {
+                ref = pdf_new_indirect(ctx, doc, num, 0);
+                pdf_update_stream(ctx, doc, ref, raw, 1);
+            }
+            carried = true;
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, raw);
+        fz_drop_stream(ctx, memory);
+        fz_free(ctx, text);
+        pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, made);
+        pdf_drop_obj(ctx, read);
+        pdf_lexbuf_fin(ctx, &lexbuf.base);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return carried;
+}
+
+// Whether what page `page` holds leads to an object of `lost`. A stack of
+// its own, each object once: fonts and pictures nest, and files loop.
+// Plain C-style: runs under fz_try.
+bool usesLost(fz_context* ctx, pdf_obj* page, const std::set<int>& lost)
+{
+    // Resources inherited from a node count as the page's own.
+    std::vector<pdf_obj*> pending{page, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources))};
+    std::set<int> seen;
+    const auto treeNode = [&](pdf_obj* obj) {
+        pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
+        return pdf_name_eq(ctx, type, PDF_NAME(Page)) || pdf_name_eq(ctx, type, PDF_NAME(Pages));
+    };
+    while (!pending.empty()) {
+        pdf_obj* obj = pending.back();
+        pending.pop_back();
+        if (pdf_is_indirect(ctx, obj)) {
+            const int num = pdf_to_num(ctx, obj);
+            if (lost.count(num))
+                return true;
+            if (!seen.insert(num).second)
+                continue;
+            obj = pdf_resolve_indirect(ctx, obj);
+            // Another page, or a node of the tree, is not this page's.
+            if (obj != pdf_resolve_indirect(ctx, page) && treeNode(obj))
+                continue;
+        }
+        const bool dict = pdf_is_dict(ctx, obj);
+        const int n = dict ? pdf_dict_len(ctx, obj) : pdf_array_len(ctx, obj);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* key = dict ? pdf_dict_get_key(ctx, obj, i) : nullptr;
+            if (key == PDF_NAME(Parent) || key == PDF_NAME(P))
+                continue;
+            pdf_obj* member = dict ? pdf_dict_get_val(ctx, obj, i) : pdf_array_get(ctx, obj, i);
+            if (pdf_is_indirect(ctx, member) || pdf_is_dict(ctx, member) || pdf_is_array(ctx, member))
+                pending.push_back(member);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::set<int> carryFromReading(fz_context* ctx, pdf_document* doc, pdf_document* from, int fileObjects,
+                               const std::set<int>& lost)
+{
+    std::set<int> carried;
+    if (!from)
+        return carried;
+    const int count = objectCount(ctx, doc);
+    for (int num : lost) {
+        if (num <= 0 || num >= count || num >= fileObjects)
+            continue;
+        bool put = false;
+        const mu::Caught caught = mu::guarded(ctx, [&] { put = carryObject(ctx, doc, from, num); });
+        if (!caught.failed() && put)
+            carried.insert(num);
+    }
+    return carried;
+}
+
+QList<int> pagesUsing(fz_context* ctx, pdf_document* doc, const std::set<int>& lost, const QList<int>& skipped)
+{
+    QList<int> found;
+    if (lost.empty())
+        return found;
+    int place = 0;
+    mu::guarded(ctx, [&] {
+        walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
+            if (step.kind != TreeStep::Page && step.kind != TreeStep::Lost)
+                return true;
+            if (step.kind == TreeStep::Page && !skipped.contains(place) && usesLost(ctx, step.kid, lost))
+                found.append(place);
+            ++place;
+            return true;
+        });
+    });
+    return found;
+}
+
 void dropDanglingEncryption(fz_context* ctx, pdf_document* doc)
 {
     mu::guarded(ctx, [&] {

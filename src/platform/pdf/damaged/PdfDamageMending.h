@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "PdfDamagedFile.h"
@@ -43,6 +44,20 @@ CopyPlaces placesOfPages(fz_context* ctx, pdf_document* doc, int wanted);
 // Returns the places that got an empty page; none when the tree could not
 // be mended whole.
 std::optional<QList<int>> rebuildFromPlaces(fz_context* ctx, pdf_document* doc, const CopyPlaces& places);
+
+// The objects `lost` of the copy `doc` put back under their numbers as
+// `from` (the file read as Repair reads it, numbering its objects as the
+// copy does: those below `fileObjects`) reads them: their text, references
+// keeping their numbers, a stream's bytes as stored. Where it reads one as
+// null, or not at all, it stays as the copy holds it. Returns those put back.
+std::set<int> carryFromReading(fz_context* ctx, pdf_document* doc, pdf_document* from, int fileObjects,
+                               const std::set<int>& lost);
+
+// The places of the pages of `doc` (in its tree's order) that use an object
+// of `lost`: their dictionary, resources, fonts, pictures, contents or
+// annotations lead to it (not through another page or a node of the tree).
+// The places of `skipped` are not looked at.
+QList<int> pagesUsing(fz_context* ctx, pdf_document* doc, const std::set<int>& lost, const QList<int>& skipped);
 
 // On a private copy about to be written: a trailer /Encrypt that names no
 // dictionary goes, so that no object made for the copy takes its number

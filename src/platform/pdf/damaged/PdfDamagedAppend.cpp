@@ -10,6 +10,7 @@
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
 #include "PdfSourceBytes.h"
+#include "PdfTrueLengthStreams.h"
 #include "platform/pdf/PdfAppendedUpdate.h"
 #include "platform/pdf/PdfClearStreams.h"
 #include "platform/pdf/PdfDocumentState.h"
@@ -339,6 +340,10 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
         // (PdfCarriedStreamObjects.h); not among the copies, which hold
         // changes only.
         const PdfCarriedStreamObjects carried(ctx, doc, fileTableLength(doc));
+        // Streams whose /Length the file gives wrong, with the length the
+        // document reads them by: a reader following the update's section
+        // would trust the file's and read on past their end.
+        const PdfTrueLengthStreams measured(ctx, doc, fileTableLength(doc));
         if (!caught.failed())
             caught = writeIncremental(ctx, state, update, previous, &sectionAt);
         fields.restoreTruncate();

@@ -8,6 +8,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -117,15 +118,27 @@ enum class ObjectCheck { text, textAndBytes };
 UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc,
                                                ObjectCheck check = ObjectCheck::textAndBytes);
 
-// What the mending of the copy a write makes left empty.
+// What the mending of the copy a write makes reads again, and what it left
+// empty.
 struct Mending {
+    // In: objects the document took as empty (a write of it met them and
+    // could not read them), and the file read as Repair reads it, numbering
+    // its objects as the copy does (those below `*fileObjects`): made when
+    // first asked for, null where there is none.
+    std::set<int> takenAsEmpty;
+    std::function<pdf_document*(int* fileObjects)> readAgain;
     QList<int> emptied; // the places written as empty pages
+    // The other places written without an object they use (their
+    // resources, a font, their contents) that nothing could read.
+    QList<int> partial;
 };
 
 // Mends the private copy `doc` for its final write: the pages it shows, as
 // many as `shown` (the pages the live document shows; all of the copy's
 // when negative), each from the copy, else from the file read again, else
-// an empty page. A copy written `packed` keeps its hex streams as they are.
+// an empty page. What the copy and the document could not read is read
+// again (Mending::readAgain) where that reads it, else taken as empty. A
+// copy written `packed` keeps its hex streams as they are.
 // Returns how many pages it then holds, -1 (with the error in `caught`)
 // when it cannot be mended.
 int mendCopy(fz_context* ctx, pdf_document* doc, int shown, bool packed, Mending& mending, mu::Caught& caught);

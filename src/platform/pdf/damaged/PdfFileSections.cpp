@@ -284,6 +284,72 @@ bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, con
     return true;
 }
 
+// Whether `at` of the bytes is no place in the middle of a token, where a
+// section named there would start in the middle of a number ("5 0 obj" of
+// "1045 0 obj", which parses too): white space before a token (which
+// readers pass over), or a token's first byte. With `first`, only the
+// latter: a section found near where "startxref" points is named by its
+// first byte.
+bool startsToken(fz_context* ctx, const PdfDocumentState& state, int64_t at, bool first = false)
+{
+    char c = ' ';
+    if (at < 0 || readSource(ctx, state, at, &c, 1) != 1)
+        return false;
+    if (isSpace(c))
+        return !first;
+    return at == 0 || (readSource(ctx, state, at - 1, &c, 1) == 1 && isDelimiter(c));
+}
+
+// The file's chain of sections from `start` (counted from "%PDF", which
+// stands at `headerAt`), read through `file`: whether each section parses
+// and the chain ends, where it has no loop and no more than maxSections.
+// Its rows go in `rows` where given (the newest section's first); `stream`
+// gets whether its first section is a stream.
+bool chainParses(fz_context* ctx, const PdfDocumentState& state, fz_stream* file, pdf_lexbuf* buf, int64_t headerAt,
+                 int64_t start, bool* stream, SectionRows* rows)
+{
+    if (!file || !startsToken(ctx, state, headerAt + start))
+        return false;
+    const qint64 size = sourceSize(ctx, state);
+    // Out here: a section that does not parse longjmps out of the body.
+    std::set<int64_t> seen;
+    bool ends = false;
+    mu::guarded(ctx, [&] {
+        for (int64_t offset = start; seen.size() < size_t(maxSections);) {
+            if (offset < 0 || headerAt + offset >= size || !seen.insert(offset).second)
+                return;
+            int64_t prev = -1;
+            bool isStream = false;
+            readSection(ctx, state.doc, file, buf, headerAt + offset, &prev, &isStream, rows);
+            if (offset == start)
+                *stream = isStream;
+            if (prev == -1) {
+                ends = true;
+                return;
+            }
+            offset = prev;
+        }
+    });
+    return ends;
+}
+
+// The offset "%PDF" stands at in the bytes.
+int64_t headerOffsetOf(fz_context* ctx, const PdfDocumentState& state)
+{
+    char head[1024];
+    const qint64 headSize = readSource(ctx, state, 0, head, sizeof head);
+    return PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
+}
+
+fz_stream* openSourceStream(fz_context* ctx, const PdfDocumentState& state)
+{
+    fz_stream* file = nullptr;
+    mu::guarded(ctx, [&] {
+        file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
+    });
+    return file;
+}
+
 } // namespace
 
 std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDocumentState& state, int64_t headerAt)
@@ -292,61 +358,28 @@ std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDo
     const int64_t first = at >= 0 ? namedOffset(ctx, state, at) : -1;
     if (first < 0)
         return std::nullopt;
-    const qint64 size = sourceSize(ctx, state);
     PdfFileSection section{first, false};
-    fz_stream* file = nullptr;
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
-    bool followable = false;
-    // Out here: a section that does not parse longjmps out of the body.
-    std::set<int64_t> seen;
-    SectionRows rows;
-    // Whether the chain from `start` parses to its end; its rows go in
-    // `rows` where it is to be compared with the document's reading.
-    const auto follow = [&](int64_t start, SectionRows* into) {
-        seen.clear();
-        followable = false;
-        section.offset = start;
-        mu::guarded(ctx, [&] {
-            for (int64_t offset = start; seen.size() < size_t(maxSections);) {
-                if (offset < 0 || headerAt + offset >= size || !seen.insert(offset).second)
-                    return;
-                int64_t prev = -1;
-                bool stream = false;
-                readSection(ctx, state.doc, file, &lexbuf.base, headerAt + offset, &prev, &stream, into);
-                if (offset == start)
-                    section.stream = stream;
-                if (prev == -1) {
-                    followable = true;
-                    return;
-                }
-                offset = prev;
-            }
-        });
-        return followable;
-    };
-    mu::guarded(ctx, [&] {
-        file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
-    });
+    fz_stream* file = openSourceStream(ctx, state);
+    bool followable = chainParses(ctx, state, file, &lexbuf.base, headerAt, first, &section.stream, nullptr);
     // Where "startxref" points a few bytes off a section, readers rebuild
     // the table; an update whose /Prev names that section exactly spares
     // them, as long as its chain sends them to every object the document
     // reads, and only there (a section near it that is itself damaged
     // would send them astray: the update then lists every object). Nearest
     // first.
-    if (file && !follow(first, nullptr)) {
+    if (file && !followable) {
         const RepairsHeldOff unrepaired(state.doc);
+        SectionRows rows;
         for (int64_t step = 1; step <= sectionSlack && !followable; ++step) {
             for (const int64_t near : {first - step, first + step}) {
-                // The section's first byte, not white space before it.
-                char c = ' ';
-                if (near < 0 || readSource(ctx, state, headerAt + near, &c, 1) != 1 || isSpace(c))
-                    continue;
                 rows.clear();
-                if (follow(near, &rows)
-                    && !mu::guarded(ctx, [&] {
-                            followable = chainReadsAsTheDocument(ctx, state, rows, headerAt);
-                        }).failed()
+                section.offset = near;
+                if (startsToken(ctx, state, headerAt + near, true)
+                    && chainParses(ctx, state, file, &lexbuf.base, headerAt, near, &section.stream, &rows)
+                    && !mu::guarded(ctx, [&] { followable = chainReadsAsTheDocument(ctx, state, rows, headerAt); })
+                            .failed()
                     && followable)
                     break;
                 followable = false;
@@ -358,6 +391,50 @@ std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDo
     if (!followable)
         return std::nullopt;
     return section;
+}
+
+std::map<int, PdfSentHeader> headersSentTo(fz_context* ctx, const PdfDocumentState& state, const std::vector<int>& nums)
+{
+    std::map<int, PdfSentHeader> sent;
+    const qint64 at = lastStartXref(ctx, state);
+    const int64_t first = at >= 0 ? namedOffset(ctx, state, at) : -1;
+    if (first < 0 || nums.empty())
+        return sent;
+    const int64_t headerAt = headerOffsetOf(ctx, state);
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    fz_stream* file = openSourceStream(ctx, state);
+    SectionRows rows;
+    bool stream = false;
+    {
+        const RepairsHeldOff unrepaired(state.doc);
+        bool found = chainParses(ctx, state, file, &lexbuf.base, headerAt, first, &stream, &rows);
+        // Nearest first, as the update's section finds it.
+        for (int64_t step = 1; step <= sectionSlack && !found; ++step) {
+            for (const int64_t near : {first - step, first + step}) {
+                rows.clear();
+                if (startsToken(ctx, state, headerAt + near, true)
+                    && (found = chainParses(ctx, state, file, &lexbuf.base, headerAt, near, &stream, &rows)))
+                    break;
+            }
+        }
+        if (!found)
+            rows.clear();
+    }
+    mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
+    pdf_lexbuf_fin(ctx, &lexbuf.base);
+    const std::optional<std::vector<Row>> chain = newestRows(rows, 0);
+    if (!chain)
+        return sent;
+    for (const int num : nums) {
+        if (num <= 0 || num >= int(chain->size()) || (*chain)[size_t(num)].type != 1)
+            continue;
+        int gen = 0;
+        const int64_t header = headerOf(ctx, state, headerAt + (*chain)[size_t(num)].field2, num, &gen);
+        if (header >= 0)
+            sent[num] = {gen, header};
+    }
+    return sent;
 }
 
 namespace {
@@ -397,6 +474,10 @@ Row fileRow(fz_context* ctx, pdf_document* doc, int num, int64_t headerAt)
     return {0, 0, num == 0 ? 65535 : 0};
 }
 
+// How far white space and comments before a header are passed over: a
+// row naming a place further before its header names no header.
+constexpr int64_t headerReach = 64 * 1024;
+
 // Where the header of object `num` stands at `at` of the bytes, white space
 // and comments before it passed over as readers pass over them: the offset
 // of its number's first digit, and its generation in `gen`; -1 where no
@@ -404,20 +485,35 @@ Row fileRow(fz_context* ctx, pdf_document* doc, int num, int64_t headerAt)
 int64_t headerOf(fz_context* ctx, const PdfDocumentState& state, int64_t at, int num, int* gen)
 {
     char bytes[256];
-    const int64_t from = std::max<int64_t>(at - 1, 0);
-    const qint64 n = readSource(ctx, state, from, bytes, sizeof bytes);
-    qint64 i = at - from;
-    while (i < n && (isSpace(bytes[i]) || bytes[i] == '%')) {
-        if (bytes[i] == '%') {
-            while (i < n && bytes[i] != '\n' && bytes[i] != '\r')
-                ++i;
+    // The first byte past the white space and comments, read on as far as
+    // they go.
+    int64_t token = at;
+    bool comment = false;
+    for (;;) {
+        const qint64 n = readSource(ctx, state, token, bytes, sizeof bytes);
+        if (n <= 0 || token - at > headerReach)
+            return -1;
+        qint64 i = 0;
+        for (; i < n; ++i) {
+            if (comment)
+                comment = bytes[i] != '\n' && bytes[i] != '\r';
+            else if (bytes[i] == '%')
+                comment = true;
+            else if (!isSpace(bytes[i]))
+                break;
         }
-        ++i;
+        token += i;
+        if (i < n)
+            break;
     }
-    const qint64 start = i;
-    // The middle of a longer number, or of a word, is no header.
-    if (start > 0 && !isDelimiter(bytes[start - 1]))
+    // Read from the byte before it: the middle of a longer number, or of a
+    // word, is no header.
+    const int64_t from = std::max<int64_t>(token - 1, 0);
+    const qint64 n = readSource(ctx, state, from, bytes, sizeof bytes);
+    qint64 i = token - from;
+    if (i >= n || (i > 0 && !isDelimiter(bytes[i - 1])))
         return -1;
+    const qint64 start = i;
     const auto number = [&](int most) {
         int64_t value = 0;
         const qint64 first = i;
@@ -481,29 +577,21 @@ std::vector<int64_t> sectionPlaces(fz_context* ctx, const PdfDocumentState& stat
     return {places.begin(), places.end()};
 }
 
-// A row a section of the file gives, with where that section stands.
-struct OwnRow {
-    Row row;
-    int64_t sectionAt = 0;
-};
-
 // The rows the file's own sections give, each object's from the last
 // section in the file that lists it, as updates are appended: every
 // section found that parses, whether or not a chain of them leads there.
-std::map<int, OwnRow> fileOwnRows(fz_context* ctx, const PdfDocumentState& state)
+std::map<int, Row> fileOwnRows(fz_context* ctx, const PdfDocumentState& state)
 {
-    std::map<int, OwnRow> own;
+    std::map<int, Row> own;
     const std::vector<int64_t> places = sectionPlaces(ctx, state);
     if (places.empty())
         return own;
-    fz_stream* file = nullptr;
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
     // Out of the bodies: a section that does not parse longjmps out of them.
     SectionRows rows;
-    if (!mu::guarded(ctx, [&] {
-             file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
-         }).failed()) {
+    fz_stream* file = openSourceStream(ctx, state);
+    if (file) {
         const RepairsHeldOff unrepaired(state.doc);
         for (const int64_t at : places) {
             rows.clear();
@@ -514,7 +602,7 @@ std::map<int, OwnRow> fileOwnRows(fz_context* ctx, const PdfDocumentState& state
                 }).failed())
                 continue;
             for (const auto& [num, row] : rows)
-                own[num] = {row, at};
+                own[num] = row;
         }
     }
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
@@ -570,19 +658,20 @@ std::vector<int> objectStreamMembers(fz_context* ctx, const PdfDocumentState& st
 }
 
 // The rows a section of every object gives the file's objects: where the
-// file's own sections name a header of the object, or an object stream
-// that holds it, that place, as readers that follow them read it; where
-// they do not, or the document's reading found the object again after the
-// section naming it (an update whose own section is lost), the place of
-// that reading. Never a place that does not hold the object: an offset is
-// that of its header's first byte, an object stream's row the index its
-// header gives the object. An object no such place holds is free. Rows the
-// update wrote are in `written` already.
+// document read an object at a header of it that parses, that place (of an
+// object the file holds twice, the copy the document reads: see
+// completeRepairedTable); else where the file's own sections name a header
+// of the object, or an object stream that holds it, that place, as readers
+// that follow them read it; else the place of the document's reading.
+// Never a place that does not hold the object: an offset is that of its
+// header's first byte, an object stream's row the index its header gives
+// the object. An object no such place holds is free. Rows the update wrote
+// are in `written` already.
 std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t headerAt, const std::map<int, Row>& written,
                           int count)
 {
     pdf_document* doc = state.doc;
-    const std::map<int, OwnRow> own = fileOwnRows(ctx, state);
+    const std::map<int, Row> own = fileOwnRows(ctx, state);
     std::vector<Row> rows(static_cast<size_t>(count));
     // Objects a place in an object stream may hold, settled once every
     // stream's own row is.
@@ -600,9 +689,9 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
         Row read;
         mu::guarded(ctx, [&] { read = fileRow(ctx, doc, num, headerAt); });
         const auto mine = own.find(num);
-        if (mine != own.end() && mine->second.row.type != 0) {
-            places.push_back(mine->second.row);
-            if (read.type == 1 && headerAt + read.field2 > mine->second.sectionAt)
+        if (mine != own.end() && mine->second.type != 0) {
+            places.push_back(mine->second);
+            if (read.type == 1)
                 places.insert(places.begin(), read);
             else
                 places.push_back(read);
@@ -630,10 +719,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
     if (inStreams.empty())
         return rows;
     std::map<int64_t, std::vector<int>> members;
-    fz_stream* file = nullptr;
-    mu::guarded(ctx, [&] {
-        file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
-    });
+    fz_stream* file = openSourceStream(ctx, state);
     // A stream's own row may wait in `inStreams` too (its file's row names
     // a place in a stream): it is settled first, once.
     std::set<int> settling;
@@ -926,39 +1012,22 @@ bool updateReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& document,
     const qint64 size = sourceSize(ctx, document);
     if (size <= 0 || sourceSize(ctx, written) <= size || !startsWithSource(ctx, document, written, size))
         return false;
-    char head[1024];
-    const qint64 headSize = readSource(ctx, document, 0, head, sizeof head);
-    const int64_t headerAt = PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
+    const int64_t headerAt = headerOffsetOf(ctx, document);
     // The update's section, in the update; the sections its /Prev leads
     // to, where it names one, all of them parsing.
     const qint64 keyword = lastStartXref(ctx, written);
     const int64_t first = keyword >= 0 ? namedOffset(ctx, written, keyword) : -1;
     if (first < 0 || headerAt + first < size)
         return false;
-    fz_stream* file = nullptr;
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
     // Out here: MuPDF's errors longjmp out of the bodies.
     SectionRows rows;
-    std::set<int64_t> seen;
     std::vector<int> changed;
-    bool followed = false;
     bool agrees = false;
-    mu::guarded(ctx, [&] {
-        file = written.file ? PdfFileSource::openStream(ctx, written.file) : fz_open_buffer(ctx, written.source);
-        for (int64_t offset = first; seen.size() < size_t(maxSections);) {
-            if (offset < 0 || !seen.insert(offset).second)
-                return;
-            int64_t prev = -1;
-            bool stream = false;
-            readSection(ctx, written.doc, file, &lexbuf.base, headerAt + offset, &prev, &stream, &rows);
-            if (prev == -1) {
-                followed = true;
-                return;
-            }
-            offset = prev;
-        }
-    });
+    bool stream = false;
+    fz_stream* file = openSourceStream(ctx, written);
+    const bool followed = chainParses(ctx, written, file, &lexbuf.base, headerAt, first, &stream, &rows);
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
     pdf_lexbuf_fin(ctx, &lexbuf.base);
     if (!followed)

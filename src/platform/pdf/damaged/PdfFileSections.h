@@ -6,7 +6,9 @@
 // object, so that no reader is sent into the file's broken chain.
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/pdf/MuContext.h"
 
@@ -28,6 +30,21 @@ struct PdfFileSection {
 // it leads to. Nothing where that does not hold. `headerAt` is where the
 // file's "%PDF" starts. The caller holds the document's lock.
 std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDocumentState& state, int64_t headerAt);
+
+// A header of an object a section names: its generation and where its
+// number's first digit stands, counted from the file's first byte.
+struct PdfSentHeader {
+    int gen = 0;
+    int64_t offset = 0;
+};
+
+// Of the objects `nums`, those that the file's section readers are sent to
+// names at a header of that object that parses, with that header: the
+// section its last "startxref" names, where its chain parses to its end,
+// else the nearest a few bytes from there whose chain does. None where
+// neither is found. The caller holds the document's lock.
+std::map<int, PdfSentHeader> headersSentTo(fz_context* ctx, const PdfDocumentState& state,
+                                           const std::vector<int>& nums);
 
 // The section MuPDF just wrote at `sectionAt` of `update` (a table, counted
 // from "%PDF" like `update` itself, which starts `headerAt` bytes into the

@@ -38,6 +38,30 @@ qsizetype spaceBefore(QByteArrayView bytes, qsizetype at)
     return at;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether only blanks stand between the line's start and `at` of `bytes`,
+// which start `offset` bytes into the file; where the line starts before
+// them, the bytes before are read.
+bool startsLine(fz_context* ctx, const PdfDocumentState& state, qint64 offset, QByteArrayView bytes, qsizetype at)
+{
+    while (at > 0 && isBlank(bytes[at - 1]))
+        --at;
+    if (at > 0)
+        return bytes[at - 1] == '\n' || bytes[at - 1] == '\r';
+    char before[overlap];
+    const qint64 from = std::max<qint64>(offset - overlap, 0);
+    qint64 n = offset > 0 ? readSource(ctx, state, from, before, offset - from) : 0;
+    while (n > 0 && isBlank(before[n - 1]))
+        --n;
+    if (n == 0)
+        return from == 0;
+    return n > 0 && (before[n - 1] == '\n' || before[n - 1] == '\r');
+}
+
 } // namespace
 
 PdfHeaderScan scanObjectHeaders(fz_context* ctx, const PdfDocumentState& state)
@@ -62,7 +86,16 @@ PdfHeaderScan scanObjectHeaders(fz_context* ctx, const PdfDocumentState& state)
                 const auto num = numberBefore(bytes, numEnd, 10);
                 if (num.second <= 0 || num.second > plausible || (num.first > 0 && !isDelimiter(bytes[num.first - 1])))
                     continue;
-                scan.headers[int(num.second)] = {int(gen.second), offset + num.first};
+                const PdfObjectHeader header{int(gen.second), offset + num.first,
+                                             startsLine(ctx, state, offset, bytes, num.first)};
+                const auto [last, first] = scan.headers.try_emplace(int(num.second), header);
+                if (!first) {
+                    std::vector<PdfObjectHeader>& all = scan.heldAgain[int(num.second)];
+                    if (all.empty())
+                        all.push_back(last->second);
+                    all.push_back(header);
+                    last->second = header;
+                }
                 scan.highest = std::max(scan.highest, num.second);
             }
             for (qsizetype at = bytes.indexOf("/Size"); at >= 0 && at < chunkSize;

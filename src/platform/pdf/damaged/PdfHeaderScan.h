@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <map>
+#include <vector>
 
 #include "platform/pdf/MuContext.h"
 
@@ -21,11 +22,18 @@ namespace detail {
 struct PdfObjectHeader {
     int gen = 0;
     qint64 offset = 0; // of the object number's first digit
+    // Nothing but blanks before it on its line: readers that rebuild a
+    // table line by line (Poppler, qpdf, pdf.js) find only such headers,
+    // MuPDF's scan any.
+    bool startsLine = false;
 };
 
 struct PdfHeaderScan {
     // By object number, the last header the bytes hold for it.
     std::map<int, PdfObjectHeader> headers;
+    // The numbers the bytes hold a header of more than once: every header
+    // of each, in the file's order.
+    std::map<int, std::vector<PdfObjectHeader>> heldAgain;
     // The highest object number the file names: its headers', and one less
     // than the largest /Size of its tables.
     qint64 highest = 0;

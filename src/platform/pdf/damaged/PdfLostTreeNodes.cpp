@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "PdfObjectSalvage.h"
 #include "PdfPerDocument.h"
@@ -46,31 +47,10 @@ Watch watchOf(const pdf_document* doc)
 
 // Whether MuPDF's way down the tree to page `index` meets a kid that is no
 // dictionary: the kids before the one it takes at each node, and that one,
-// as MuPDF's lookup reads them. Plain C-style.
+// as a lookup reads them (pageWay). Plain C-style.
 bool lostOnTheWay(fz_context* ctx, pdf_document* doc, int index)
 {
-    pdf_obj* node = pageTreeRoot(ctx, doc);
-    int skip = index;
-    for (int depth = 0; depth < treeWalkDepth && pdf_is_dict(ctx, node); ++depth) {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        pdf_obj* next = nullptr;
-        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !next; ++i) {
-            pdf_obj* kid = pdf_array_get(ctx, kids, i);
-            if (!pdf_is_dict(ctx, kid))
-                return true;
-            if (isPageTreeBranch(ctx, kid)) {
-                const int count = pdf_dict_get_int(ctx, kid, PDF_NAME(Count));
-                if (skip < count)
-                    next = kid;
-                else
-                    skip -= count;
-            } else if (skip-- == 0) {
-                return false;
-            }
-        }
-        node = next;
-    }
-    return false;
+    return pageWay(ctx, doc, index).lost;
 }
 
 // Whether the ways down from `node` of the pages whose skips there run
@@ -78,30 +58,37 @@ bool lostOnTheWay(fz_context* ctx, pdf_document* doc, int index)
 // once for them all: the ways to the pages under a node that take one kid
 // are one run of skips, and the way of the last page of a run reads the
 // most kids (lostOnTheWay one page at a time read a flat tree of n pages
-// n * n / 2 times). Plain C-style.
-bool lostOnTheWays(fz_context* ctx, pdf_obj* node, long long first, long long last, int depth)
+// n * n / 2 times). A kid naming a node on the way (`entered`) is passed
+// over, as a lookup passes it over. Plain C-style.
+bool lostOnTheWays(fz_context* ctx, pdf_obj* node, long long first, long long last, std::vector<pdf_obj*>& entered)
 {
-    if (depth >= treeWalkDepth || !pdf_is_dict(ctx, node))
+    if (entered.size() >= size_t(treeWalkDepth) || !pdf_is_dict(ctx, node))
         return false;
+    entered.push_back(pdf_resolve_indirect(ctx, node));
     pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
     // The skips that reach the next kid start at `from`; it starts at `taken`.
     long long from = first;
     long long taken = 0;
-    for (int i = 0, n = pdf_array_len(ctx, kids); i < n && from <= last; ++i) {
+    bool lost = false;
+    for (int i = 0, n = pdf_array_len(ctx, kids); i < n && from <= last && !lost; ++i) {
         pdf_obj* kid = pdf_array_get(ctx, kids, i);
-        if (!pdf_is_dict(ctx, kid))
-            return true;
+        if (!pdf_is_dict(ctx, kid)) {
+            lost = true;
+            continue;
+        }
         const bool branch = isPageTreeBranch(ctx, kid);
+        if (branch && std::find(entered.begin(), entered.end(), pdf_resolve_indirect(ctx, kid)) != entered.end())
+            continue;
         const long long count = branch ? pdf_dict_get_int(ctx, kid, PDF_NAME(Count)) : 1;
         if (branch) {
             const long long until = std::min(last, taken + count - 1);
-            if (from <= until && lostOnTheWays(ctx, kid, from - taken, until - taken, depth + 1))
-                return true;
+            lost = from <= until && lostOnTheWays(ctx, kid, from - taken, until - taken, entered);
         }
         from = std::max(from, taken + count);
         taken += count;
     }
-    return false;
+    entered.pop_back();
+    return lost;
 }
 
 // Whether MuPDF's way down the tree to some page meets a kid that is no
@@ -109,7 +96,8 @@ bool lostOnTheWays(fz_context* ctx, pdf_obj* node, long long first, long long la
 bool lostOnTheWayToAny(fz_context* ctx, pdf_document* doc)
 {
     const int pages = pdf_count_pages(ctx, doc);
-    return pages > 0 && lostOnTheWays(ctx, pageTreeRoot(ctx, doc), 0, pages - 1, 0);
+    std::vector<pdf_obj*> entered;
+    return pages > 0 && lostOnTheWays(ctx, pageTreeRoot(ctx, doc), 0, pages - 1, entered);
 }
 
 // Reads them, once, whatever it finds.

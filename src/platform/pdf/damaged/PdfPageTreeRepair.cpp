@@ -213,6 +213,14 @@ void layOutTree(fz_context* ctx, pdf_obj* root, int count, TreeLayout& layout)
         for (int i = std::max(start, 0); i < end; ++i)
             layout.owner[size_t(i)] = pdf_to_num(ctx, node);
     };
+    const auto onTheWay = [&](pdf_obj* kid, int depth) {
+        pdf_obj* node = pdf_resolve_indirect(ctx, kid);
+        for (int d = 0; d <= depth; ++d) {
+            if (pdf_resolve_indirect(ctx, levels[d].node) == node)
+                return true;
+        }
+        return false;
+    };
     walkPageTree(ctx, root, [&](const TreeStep& step) {
         reach(step.node, step.depth);
         Level& level = levels[step.depth];
@@ -228,8 +236,12 @@ void layOutTree(fz_context* ctx, pdf_obj* root, int count, TreeLayout& layout)
         }
         case TreeStep::Again:
         case TreeStep::TooDeep:
-            // A node covers what it claims, a page listed again one place.
-            level.next += isPageTreeBranch(ctx, step.kid) ? claimedPages(ctx, step.kid) : 1;
+            // A node covers what it claims, a page listed again one place;
+            // a node on the way to it none: lookups pass it over.
+            if (!isPageTreeBranch(ctx, step.kid))
+                level.next += 1;
+            else if (!onTheWay(step.kid, step.depth))
+                level.next += claimedPages(ctx, step.kid);
             break;
         case TreeStep::Leave:
             if (step.depth > 0)

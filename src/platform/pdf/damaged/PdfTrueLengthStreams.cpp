@@ -1,0 +1,212 @@
+// Streams carried in an update with their true length (PdfTrueLengthStreams.h).
+#include "PdfTrueLengthStreams.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "PdfByteClasses.h"
+#include "PdfCarriedStreamObjects.h"
+#include "platform/pdf/PdfWriteMending.h"
+
+namespace davu::detail {
+
+namespace {
+
+constexpr int maxDictionaryTokens = 4096; // a stream's dictionary is shorter
+constexpr int64_t searchChunk = 16 * 1024;
+const char endstream[] = "endstream";
+constexpr int64_t keywordSize = sizeof endstream - 1;
+
+// The /Length the file's own bytes give the stream whose header stands at
+// `ofs`, read as readers that take every digit read it (MuPDF's lexer
+// keeps the low 32 bits of a longer number); -1 where they give no number.
+// Plain C-style.
+int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, int64_t ofs)
+{
+    pdf_lexbuf buf;
+    pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
+    pdf_obj* ref = nullptr;
+    int64_t length = -1;
+    fz_var(ref);
+    fz_try(ctx)
+    {
+        fz_stream* file = doc->file;
+        fz_seek(ctx, file, ofs, SEEK_SET);
+        // "12 0 obj <<"
+        bool open = pdf_lex(ctx, file, &buf) == PDF_TOK_INT && pdf_lex(ctx, file, &buf) == PDF_TOK_INT
+                    && pdf_lex(ctx, file, &buf) == PDF_TOK_OBJ && pdf_lex(ctx, file, &buf) == PDF_TOK_OPEN_DICT;
+        for (int depth = 1, tokens = 0; open && depth > 0 && tokens < maxDictionaryTokens; ++tokens) {
+            const pdf_token tok = pdf_lex(ctx, file, &buf);
+            if (tok == PDF_TOK_OPEN_DICT || tok == PDF_TOK_OPEN_ARRAY) {
+                ++depth;
+            } else if (tok == PDF_TOK_CLOSE_DICT || tok == PDF_TOK_CLOSE_ARRAY) {
+                --depth;
+            } else if (tok == PDF_TOK_EOF || tok == PDF_TOK_ERROR || tok == PDF_TOK_STREAM || tok == PDF_TOK_ENDOBJ) {
+                open = false;
+            } else if (depth == 1 && tok == PDF_TOK_NAME && std::strcmp(buf.scratch, "Length") == 0) {
+                open = false;
+                if (pdf_lex(ctx, file, &buf) != PDF_TOK_INT)
+                    break;
+                // The digits as written (as many as 64 bits hold).
+                const int64_t value = std::strtoll(buf.scratch, nullptr, 10);
+                length = value;
+                // "12 0 R": the number that object holds.
+                if (pdf_lex(ctx, file, &buf) != PDF_TOK_INT)
+                    break;
+                const int gen = int(buf.i);
+                if (pdf_lex(ctx, file, &buf) != PDF_TOK_R)
+                    break;
+                length = -1;
+                if (value <= 0 || value >= pdf_xref_len(ctx, doc))
+                    break;
+                ref = pdf_new_indirect(ctx, doc, int(value), gen);
+                if (pdf_is_int(ctx, ref))
+                    length = pdf_to_int64(ctx, ref);
+            }
+        }
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        pdf_lexbuf_fin(ctx, &buf);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return length;
+}
+
+// Whether "endstream" follows `at` of the file, white space before it
+// passed over, as readers check a stream's end. Plain C-style.
+bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
+{
+    char bytes[64];
+    fz_seek(ctx, file, at, SEEK_SET);
+    const size_t n = fz_read(ctx, file, reinterpret_cast<unsigned char*>(bytes), sizeof bytes);
+    size_t i = 0;
+    while (i < n && isSpace(bytes[i]))
+        ++i;
+    return n >= i + keywordSize && std::memcmp(bytes + i, endstream, keywordSize) == 0;
+}
+
+// The length of the stream whose data starts at `start` of the file: up to
+// its first "endstream", less the end of line before that keyword; -1
+// where none follows. Plain C-style.
+int64_t lengthToItsEnd(fz_context* ctx, fz_stream* file, int64_t start)
+{
+    unsigned char bytes[searchChunk + keywordSize];
+    for (int64_t at = start;; at += searchChunk) {
+        fz_seek(ctx, file, at, SEEK_SET);
+        const size_t n = fz_read(ctx, file, bytes, sizeof bytes);
+        const unsigned char* found = std::search(bytes, bytes + n, endstream, endstream + keywordSize);
+        if (found != bytes + n) {
+            int64_t end = at + (found - bytes);
+            unsigned char eol[2] = {0, 0};
+            const int64_t back = std::min<int64_t>(end - start, 2);
+            fz_seek(ctx, file, end - back, SEEK_SET);
+            fz_read(ctx, file, eol + 2 - back, size_t(back));
+            if (end > start && eol[1] == '\n') {
+                --end;
+                eol[1] = eol[0];
+            }
+            if (end > start && eol[1] == '\r')
+                --end;
+            return end - start;
+        }
+        if (n < sizeof bytes)
+            return -1;
+    }
+}
+
+// Object `num` as the update's: a copy of its dictionary `dict`, with the
+// file's `length` bytes at `start` as its stored data. Plain C-style.
+void carry(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dict, int64_t start, int64_t length)
+{
+    fz_buffer* bytes = nullptr;
+    pdf_obj* copy = nullptr;
+    fz_var(bytes);
+    fz_var(copy);
+    fz_try(ctx)
+    {
+        bytes = fz_new_buffer(ctx, size_t(std::max<int64_t>(length, 1)));
+        fz_seek(ctx, doc->file, start, SEEK_SET);
+        const size_t n = fz_read(ctx, doc->file, bytes->data, size_t(length));
+        if (int64_t(n) != length)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the stream's bytes cannot be read");
+        bytes->len = n;
+        copy = pdf_copy_dict(ctx, dict);
+        pdf_update_object(ctx, doc, num, copy);
+        pdf_update_stream(ctx, doc, copy, bytes, 1);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, copy);
+        fz_drop_buffer(ctx, bytes);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+} // namespace
+
+PdfTrueLengthStreams::PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, int fileLength) : m_ctx(ctx), m_doc(doc)
+{
+    if (doc->num_incremental_sections == 0 || doc->crypt || !doc->file)
+        return;
+    // Reading the file's dictionaries again must not make MuPDF rebuild the
+    // table the update is about to be written from.
+    const RepairsHeldOff unrepaired(doc);
+    // The streams the document has read: MuPDF's repair reads each one it
+    // measures, and so does drawing a page.
+    struct Read {
+        int num;
+        pdf_obj* dict;
+        int64_t ofs;
+        int64_t start;
+    };
+    std::vector<Read> read;
+    mu::guarded(ctx, [&] {
+        const int count = std::min(fileLength, pdf_xref_len(ctx, doc));
+        for (int num = 1; num < count; ++num) {
+            if (pdf_xref_is_incremental(ctx, doc, num))
+                continue;
+            const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+            // Not an object stream, whose objects the update's section names
+            // in it where the file holds it (a reader reads nothing past its
+            // Flate data's end), nor a cross-reference stream.
+            pdf_obj* type = pdf_dict_get(ctx, entry->obj, PDF_NAME(Type));
+            if (entry->type == 'n' && entry->obj && entry->stm_ofs > 0 && entry->ofs > 0 && !entry->stm_buf
+                && !pdf_name_eq(ctx, type, PDF_NAME(ObjStm)) && !pdf_name_eq(ctx, type, PDF_NAME(XRef)))
+                read.push_back({num, entry->obj, entry->ofs, entry->stm_ofs});
+        }
+    });
+    for (const Read& stream : read) {
+        mu::guarded(ctx, [&] {
+            const int64_t given = lengthTheFileGives(ctx, doc, stream.ofs);
+            if (given >= 0 && given < INT64_MAX - stream.start && endsAt(ctx, doc->file, stream.start + given))
+                return;
+            // Only a /Length that runs past the stream's end, or none a
+            // reader can take: one that ends short of the first "endstream"
+            // after it is mostly a keyword (or the white space before it) a
+            // flipped bit took, and readers that trust it read the stream
+            // whole (MuPDF, measuring, may read on into the objects after).
+            const int64_t length = lengthToItsEnd(ctx, doc->file, stream.start);
+            if (length < 0 || (given >= 0 && given <= length))
+                return;
+            carry(ctx, doc, stream.num, stream.dict, stream.start, length);
+            m_carried.push_back(stream.num);
+        });
+    }
+}
+
+PdfTrueLengthStreams::~PdfTrueLengthStreams()
+{
+    dropCarriedObjects(m_ctx, m_doc, m_carried);
+}
+
+} // namespace davu::detail

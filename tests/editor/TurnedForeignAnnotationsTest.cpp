@@ -1,0 +1,317 @@
+// Other programs' notes (kept upright: /F 28, as many programs write them),
+// stamps and text boxes with drawings of their own, on pages upright, turned
+// by /Rotate 90, 180 and 270, and cropped: changed and saved, each is drawn
+// by Poppler where the editor shows it (a note from where Poppler drew it
+// before, at its size); in the flattened copies and the print, each is
+// drawn where Poppler draws the page; those Hidden or NoView nowhere. Drawn
+// boxes are compared at 72 dpi within a tenth of their size and 4 pixels.
+#include "editor/DrawnOutputFiles.h"
+#include "editor/SavePieces.h"
+#include "model/AnnotationStore.h"
+#include "model/AnnotationTransforms.h"
+#include "platform/pdf/PdfPage.h"
+#include "render/AnnotationPainter.h"
+
+#include "support/RawObjectsPdf.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+// One annotation as another program wrote it, with its drawing (a form
+// over `box`).
+struct Foreign {
+    const char* name;
+    QRectF rect;
+    QByteArray entries;
+    QByteArray drawing;
+    QByteArray box;
+    bool hidden = false; // by its flags, on screen and on paper
+
+    bool isNote() const { return entries.contains("/Subtype /Text"); }
+    // Pinned upright by its corner however the page turns, as Poppler shows it.
+    bool keptUpright() const { return isNote() || entries.contains("/Stamp /F 28"); }
+};
+
+const Foreign foreign[] = {
+    {"note", QRectF(51, 73, 18, 18), "/Subtype /Text /F 28 /C [1 1 0] /Contents (A sticky note) /Name /Comment",
+     "1 1 0 rg 0 0 0 RG 1 w 0.5 0.5 15 15 re B 0 g 5 5 6 6 re f", "0 0 16 16"},
+    {"wide note", QRectF(400, 650, 30, 20), "/Subtype /Text /F 28 /C [0 0 1] /Contents (Wide)",
+     "0 0 1 rg 0 0 30 20 re f 1 g 4 4 8 12 re f", "0 0 30 20"},
+    {"stamp", QRectF(355, 92, 190, 50), "/Subtype /Stamp /F 4 /Name /Approved",
+     "1 0 0 RG 4 w 2 2 186 46 re S 1 0 0 rg 20 18 150 14 re f", "0 0 190 50"},
+    {"text box", QRectF(100, 300, 200, 40),
+     "/Subtype /FreeText /F 4 /DA (/Helv 12 Tf 0 g) /Contents (Free text box) /BS << /W 0 >>",
+     "0 w 0 0 200 40 re W n BT 0 0 0 rg 0 44.8 Td 0 -14.4 Td /Helv 12 Tf (Free text box) Tj ET", "0 0 200 40"},
+    // NoRotate on a picture keeps it upright as notes are; on a drawing of
+    // page-space geometry, readers turn it about that corner.
+    {"stamp kept upright", QRectF(120, 160, 80, 30), "/Subtype /Stamp /F 28 /Name /Draft",
+     "0 0.5 0 rg 0 0 80 30 re f 1 g 5 5 20 20 re f", "0 0 80 30"},
+    {"ink kept upright", QRectF(470, 420, 90, 50), "/Subtype /Ink /F 28 /C [0.6 0 0.6] /InkList [[475 425 555 465]]",
+     "0.6 0 0.6 RG 5 w 5 5 m 85 45 l S", "0 0 90 50"},
+    {"hidden ink", QRectF(300, 500, 100, 60), "/Subtype /Ink /F 6 /C [0 0 1] /InkList [[305 505 395 555]]",
+     "0 0 1 RG 6 w 5 5 m 95 55 l S", "0 0 100 60", true},
+    {"no-view square", QRectF(100, 500, 100, 60), "/Subtype /Square /F 32 /C [0 0.6 0]", "0 0.6 0 rg 0 0 100 60 re f",
+     "0 0 100 60", true},
+};
+constexpr int foreignCount = int(std::size(foreign));
+
+struct PageRow {
+    const char* name;
+    int rotation;
+    QByteArray crop; // none: the media box
+};
+
+const PageRow pageRows[] = {
+    {"upright", 0, {}},
+    {"turned by /Rotate 90", 90, {}},
+    {"turned by /Rotate 180", 180, {}},
+    {"turned by /Rotate 270", 270, {}},
+    {"turned by /Rotate 270 and cropped", 270, "20 20 592 772"},
+};
+
+// A page of `row` with the annotations `listed` (indices into `foreign`).
+QByteArray foreignPage(const PageRow& row, const QList<int>& listed)
+{
+    QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             {},
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                             rawStream("0.9 g 0 0 612 6 re f")};
+    QByteArray annots;
+    for (int i = 0; i < foreignCount; ++i) {
+        const Foreign& a = foreign[i];
+        const int number = int(bodies.size()) + 1;
+        bodies << "<< /Type /Annot " + a.entries + " /Rect " + rawRect(a.rect) + " /AP << /N "
+                      + QByteArray::number(number + 1) + " 0 R >> >>"
+               << rawStream(a.drawing, "/Type /XObject /Subtype /Form /BBox [" + a.box
+                                           + "] /Resources << /Font << /Helv 4 0 R >> >>");
+        if (listed.contains(i))
+            annots += QByteArray::number(number) + " 0 R ";
+    }
+    bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " + QByteArray::number(row.rotation)
+                + (row.crop.isEmpty() ? QByteArray() : " /CropBox [" + row.crop + "]")
+                + " /Resources << /Font << /Helv 4 0 R >> >> /Contents 5 0 R /Annots [" + annots + "] >>";
+    return rawObjectsPdf(bodies);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Within a tenth of the expected box's size and 4 pixels, in size and place.
+::testing::AssertionResult nearBox(const QRect& found, const QRect& expected)
+{
+    const double across = 0.1 * expected.width() + 4, down = 0.1 * expected.height() + 4;
+    const bool near = !found.isEmpty() && std::abs(found.width() - expected.width()) <= across
+                      && std::abs(found.height() - expected.height()) <= down
+                      && std::abs(found.left() - expected.left()) <= across
+                      && std::abs(found.top() - expected.top()) <= down;
+    const auto box = [](const QRect& r) {
+        return QString::asprintf("[%d,%d %dx%d]", r.left(), r.top(), r.width(), r.height()).toStdString();
+    };
+    return near ? ::testing::AssertionSuccess()
+                : ::testing::AssertionFailure() << "drawn " << box(found) << ", expected " << box(expected);
+}
+
+// A changed note's icon (the editor's own) in its box: inside it, centred,
+// as tall or wide as its shorter side.
+::testing::AssertionResult iconIn(const QRect& found, const QRect& box)
+{
+    const QPoint off = found.center() - box.center();
+    const int side = std::min(box.width(), box.height());
+    const bool in = !found.isEmpty() && box.adjusted(-2, -2, 2, 2).contains(found) && std::abs(off.x()) <= 3
+                    && std::abs(off.y()) <= 3 && std::max(found.width(), found.height()) >= side * 6 / 10;
+    return in ? ::testing::AssertionSuccess()
+              : ::testing::AssertionFailure()
+                    << QString::asprintf("icon [%d,%d %dx%d], box [%d,%d %dx%d]", found.x(), found.y(), found.width(),
+                                         found.height(), box.x(), box.y(), box.width(), box.height())
+                           .toStdString();
+}
+
+// Page space onto the pixels of the shown page at 72 dpi.
+QTransform toShownPixels(const PdfPage& page)
+{
+    return page.displayTransform(PdfBox::Crop) * QTransform(1, 0, 0, -1, 0, page.displaySize(PdfBox::Crop).height());
+}
+
+// The page of a row with every annotation, and where Poppler draws each on
+// its own (an empty box for those it does not draw).
+struct RowPage {
+    QString path;
+    std::vector<QRect> poppler;
+};
+
+RowPage writeRowPage(const PageRow& row, const QString& folder)
+{
+    RowPage page{folder + QStringLiteral("/in.pdf"), {}};
+    const QString barePath = folder + QStringLiteral("/bare.pdf");
+    QList<int> all;
+    for (int i = 0; i < foreignCount; ++i)
+        all << i;
+    if (!writeFile(page.path, foreignPage(row, all)) || !writeFile(barePath, foreignPage(row, {})))
+        return {};
+    const QImage bare = popplerGreyPage(barePath, 72);
+    for (int i = 0; i < foreignCount; ++i) {
+        const QString path = folder + QStringLiteral("/alone-%1.pdf").arg(i);
+        if (!writeFile(path, foreignPage(row, {i})))
+            return {};
+        page.poppler.push_back(changedPixelsIn(popplerGreyPage(path, 72), bare, bare.rect()));
+    }
+    return page;
+}
+
+// The editor's drawing of `model` on its shown page, on its own.
+QRect editorsBox(const AnyAnnotation& model, const PdfPage& page, ImageStorageService* images)
+{
+    QImage drawn(page.displaySize(PdfBox::Crop).toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        AnnotationPainter(toShownPixels(page), 1, page.rotation(), images).drawAnnotation(model, painter);
+    }
+    QImage white(drawn.size(), QImage::Format_Grayscale8);
+    white.fill(255);
+    return changedPixelsIn(drawn.convertToFormat(QImage::Format_Grayscale8), white, white.rect());
+}
+
+// The model read from `a`: the one whose bounds lie nearest its rectangle.
+std::optional<AnyAnnotation> modelOf(const Foreign& a, const std::vector<AnyAnnotation>& models)
+{
+    std::optional<AnyAnnotation> nearest;
+    double best = INFINITY;
+    for (const AnyAnnotation& model : models) {
+        const QPointF d = model.bounds().center() - a.rect.center();
+        if (const double distance = std::hypot(d.x(), d.y()); distance < best) {
+            best = distance;
+            nearest = model;
+        }
+    }
+    return nearest;
+}
+
+class TurnedForeignAnnotations : public ::testing::Test {
+protected:
+    TempEnvironment env;
+
+    QString folderFor(const QString& name)
+    {
+        const QString folder = env.root() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+
+} // namespace
+
+// Every annotation moved 12 points right and 8 up on its page, saved, and
+// drawn by Poppler: where the editor draws the moved model; a note's icon,
+// or a picture kept upright, in the box Poppler drew it in before, moved as
+// much on the shown page, at its size (Poppler pins them upright by their
+// rectangle's top-left corner in the page's space: one written at the
+// editor's box as it stands on a turned page shows off that box, or off the
+// page).
+TEST_F(TurnedForeignAnnotations, ChangedAndSavedWhereTheEditorShowsThem)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    int made = 0;
+    for (const PageRow& row : pageRows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = folderFor(QStringLiteral("saved-%1").arg(made++));
+        const RowPage written = writeRowPage(row, folder);
+        ASSERT_EQ(int(written.poppler.size()), foreignCount);
+        const std::vector<QRect>& before = written.poppler;
+        const QString& path = written.path;
+
+        std::vector<QRect> expected(foreignCount);
+        QPoint shift;
+        {
+            SavePieces editor;
+            editor.open(path);
+            const PdfPage page = editor.session.pdfDocument.page(0);
+            const std::vector<AnyAnnotation> models = editor.store().annotations();
+            ASSERT_EQ(int(models.size()), foreignCount);
+            const QTransform toPixels = toShownPixels(page);
+            shift = (toPixels.map(QPointF(12, 8)) - toPixels.map(QPointF(0, 0))).toPoint();
+            for (int i = 0; i < foreignCount; ++i) {
+                const std::optional<AnyAnnotation> model = modelOf(foreign[i], models);
+                ASSERT_TRUE(model) << foreign[i].name;
+                const AnyAnnotation moved = translatedAnnotation(*model, 12, 8);
+                editor.store().updateAnnotation(model->id(), moved);
+                expected[i] = foreign[i].keptUpright() ? before[i].translated(shift)
+                              : foreign[i].hidden      ? toPixels.mapRect(moved.bounds()).toAlignedRect()
+                                                       : editorsBox(moved, page, editor.session.imageService.get());
+            }
+            ASSERT_TRUE(editor.save.saveInPlaceAfterLoad());
+        }
+        const QImage saved = popplerGreyPage(path, 72);
+        const QImage bare = popplerGreyPage(path, 72, false);
+        ASSERT_FALSE(saved.isNull());
+        ASSERT_EQ(saved.size(), bare.size());
+        for (int i = 0; i < foreignCount; ++i) {
+            SCOPED_TRACE(foreign[i].name);
+            if (!foreign[i].hidden)
+                ASSERT_FALSE(before[i].isEmpty()) << "Poppler draws it";
+            const QRect found = changedPixelsIn(saved, bare, expected[i].adjusted(-14, -14, 14, 14));
+            if (foreign[i].hidden)
+                EXPECT_TRUE(found.isEmpty()) << "drawn at " << found.x() << "," << found.y();
+            else if (foreign[i].isNote())
+                EXPECT_TRUE(iconIn(found, expected[i]));
+            else
+                EXPECT_TRUE(nearBox(found, expected[i]));
+        }
+    }
+}
+
+// The flattened copies and the print, made of the unchanged page: each
+// annotation where Poppler draws it, a note upright from its corner
+// whichever way the page turns.
+TEST_F(TurnedForeignAnnotations, FlattenedAndPrintedWherePopplerDrawsThem)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    int made = 0;
+    for (const PageRow& row : pageRows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = folderFor(QStringLiteral("drawn-%1").arg(made++));
+        const RowPage written = writeRowPage(row, folder);
+        ASSERT_EQ(int(written.poppler.size()), foreignCount);
+        const std::vector<QRect>& poppler = written.poppler;
+        const QString& input = written.path;
+        const QImage bare = popplerGreyPage(input, 72, false);
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        ASSERT_TRUE(opened.ok());
+        const QTransform toPixels = toShownPixels(opened.value().page(0));
+        for (const auto& [output, name] : drawnOutputs) {
+            SCOPED_TRACE(name);
+            const QString outputFolder = folder + QStringLiteral("/%1").arg(int(output));
+            ASSERT_TRUE(QDir().mkpath(outputFolder));
+            const QString drawnPath = drawnOutputOf(output, input, outputFolder);
+            ASSERT_FALSE(drawnPath.isEmpty());
+            const QImage drawn = popplerGreyPage(drawnPath, 72);
+            ASSERT_EQ(drawn.size(), bare.size());
+            for (int i = 0; i < foreignCount; ++i) {
+                SCOPED_TRACE(foreign[i].name);
+                if (foreign[i].hidden) {
+                    const QRect around = toPixels.mapRect(foreign[i].rect).toAlignedRect().adjusted(-4, -4, 4, 4);
+                    EXPECT_TRUE(changedPixelsIn(drawn, bare, around).isEmpty());
+                    continue;
+                }
+                ASSERT_FALSE(poppler[i].isEmpty()) << "Poppler draws it";
+                EXPECT_TRUE(nearBox(changedPixelsIn(drawn, bare, poppler[i].adjusted(-12, -12, 12, 12)), poppler[i]));
+            }
+        }
+    }
+}
