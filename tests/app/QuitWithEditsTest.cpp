@@ -17,6 +17,7 @@
 #include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include "support/EventWait.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -24,7 +25,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST_F(QuitWithEditsTest, EachWindowIsAskedAsQuittingAsksIt)
         EditorWindowController* window = launcher.open(path);
         ASSERT_NE(window, nullptr);
         EditorViewController& editor = *window->editor();
-        ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.loader().isLoaded(); }, 30000));
+        test::waitFor([&editor] { return editor.loader().isLoaded(); });
         if (c.signedUndecided)
             editor.session().signedSaveState = SignedSaveState::undecided;
         if (c.pagesArranged) {
@@ -139,7 +139,7 @@ TEST_F(QuitWithEditsTest, EachWindowIsAskedAsQuittingAsksIt)
         TearDown();
         EditorWindowController* again = launcher.open(path);
         ASSERT_NE(again, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([again] { return again->editor()->loader().isLoaded(); }, 30000));
+        test::waitFor([again] { return again->editor()->loader().isLoaded(); });
         EXPECT_EQ(again->editor()->session().store->annotations().size(), c.strokesReopened);
         TearDown();
     }

@@ -9,13 +9,13 @@
 #include "strings/Strings.h"
 
 #include "editor/ChangesWindowPieces.h"
+#include "support/EventWait.h"
 #include "support/ExternalTools.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,7 @@ std::optional<QString> runWriter(test::ChangesWindowPieces& window, Writer write
         PageManagerViewController& sheet = window.pageManager();
         QSignalSpy finished(&sheet, &PageManagerViewController::exportFinished);
         sheet.exportPdf(false, output);
-        if (finished.isEmpty() && !finished.wait(60000))
-            return std::nullopt;
+        test::waitFor([&finished] { return !finished.isEmpty(); });
         if (!sheet.lastMessage().isEmpty())
             window.alerts << sheet.lastMessage();
         return QFileInfo::exists(output) ? std::optional<QString>(output) : std::nullopt;
@@ -77,8 +76,7 @@ std::optional<QString> runWriter(test::ChangesWindowPieces& window, Writer write
     case Writer::exportFlattened:
         window.share.exportPrompts.chooseSavePath = [output](const QString&, const QString&) { return output; };
         window.share.exportFlattened();
-        if (!QTest::qWaitFor([&window] { return !window.exported.isEmpty() || !window.alerts.isEmpty(); }, 60000))
-            return std::nullopt;
+        test::waitFor([&window] { return !window.exported.isEmpty() || !window.alerts.isEmpty(); });
         return window.exported == QStringList{output} ? std::optional<QString>(output) : std::nullopt;
     }
     return std::nullopt;
