@@ -18,13 +18,13 @@
 #include "platform/pdf/PdfDocument.h"
 
 #include "support/EventWait.h"
+#include "support/FileBytes.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,12 +32,6 @@
 using namespace davu;
 
 namespace {
-
-QByteArray quitFileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 InkAnnotation quitStroke()
 {
@@ -88,7 +82,7 @@ TEST_F(QuitWithEditsTest, EachWindowIsAskedAsQuittingAsksIt)
         // Files of their own content: a sidecar is found by what its file holds.
         const QString path = QDir(env.root()).filePath(QStringLiteral("quit%1.pdf").arg(index));
         ASSERT_TRUE(test::PdfFixtureBuilder().addPages(3 + index++).writeTo(path));
-        const QByteArray original = quitFileBytes(path);
+        const QByteArray original = test::fileBytes(path);
         EditorWindowController* window = launcher.open(path);
         ASSERT_NE(window, nullptr);
         EditorViewController& editor = *window->editor();
@@ -135,7 +129,7 @@ TEST_F(QuitWithEditsTest, EachWindowIsAskedAsQuittingAsksIt)
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(ended == 0, c.quits);
         EXPECT_EQ(stayed, !c.quits);
-        EXPECT_EQ(quitFileBytes(path) != original, c.fileWritten);
+        EXPECT_EQ(test::fileBytes(path) != original, c.fileWritten);
         TearDown();
         EditorWindowController* again = launcher.open(path);
         ASSERT_NE(again, nullptr);

@@ -25,6 +25,13 @@
 
 namespace davu::test {
 
+// The lines of the window's file, and of the file another program writes
+// over it: one a page.
+inline const QStringList ourPageLines{QStringLiteral("Our first page"), QStringLiteral("Our second page"),
+                                      QStringLiteral("Our third page")};
+inline const QStringList theirPageLines{QStringLiteral("Their first page"), QStringLiteral("Their second page"),
+                                        QStringLiteral("Their third page"), QStringLiteral("Their fourth page")};
+
 // One line of text per page; `damaged`, its startxref points into its
 // first object, so the document is read through MuPDF's repair and saves
 // and edits go into the document itself.

@@ -31,10 +31,8 @@ namespace {
 using Rewritten = EditorSavePrompts::RewrittenFileChoice;
 using Changed = EditorSavePrompts::ChangedFileChoice;
 
-const QStringList ourLines{QStringLiteral("Our first page"), QStringLiteral("Our second page"),
-                           QStringLiteral("Our third page")};
-const QStringList theirLines{QStringLiteral("Their first page"), QStringLiteral("Their second page"),
-                             QStringLiteral("Their third page"), QStringLiteral("Their fourth page")};
+const QStringList& ourLines = test::ourPageLines;
+const QStringList& theirLines = test::theirPageLines;
 
 // What the window holds in the document itself.
 enum class Held { pages, outline, textInFile, textInMemory };
