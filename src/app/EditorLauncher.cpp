@@ -165,6 +165,17 @@ EditorWindowController* EditorLauncher::open(const QString& path, std::optional<
     return window;
 }
 
+void EditorLauncher::quit()
+{
+    // QApplication closes every window, each once, before it quits, and
+    // does not quit when one stays open; it has done so when quit() returns.
+    for (EditorWindowController* window : windows())
+        window->setQuitting(true);
+    QApplication::quit();
+    for (EditorWindowController* window : windows())
+        window->setQuitting(false);
+}
+
 void EditorLauncher::forget(EditorWindowController* controller)
 {
     std::erase_if(m_windows, [controller](const QPointer<EditorWindowController>& w) {

@@ -53,6 +53,12 @@ public:
     // Repair could not keep said over it.
     void repairFile(const QString& path);
 
+    // Quits the application (File › Quit): each window is asked once
+    // whether it may close, as quitting asks it (EditorSaveController::
+    // quitCheck), and the application quits when all did; the windows that
+    // did not close stay as they were.
+    void quit();
+
     // Receives the application-level menu commands of new windows.
     void setMenuDelegate(AppDelegate* delegate) { m_menuDelegate = delegate; }
     AppDelegate* menuDelegate() const { return m_menuDelegate; }

@@ -73,7 +73,7 @@ void addApplicationHandlers(ShellHandlers& h)
     // Quitting asks each window once whether it may close and quits when
     // all did: closing them all first and then quitting asked a window that
     // stayed open a second time.
-    slot(h, CommandId::terminate) = [](const ShellContext&) { QApplication::quit(); };
+    slot(h, CommandId::terminate) = [](const ShellContext&) { EditorLauncher::shared().quit(); };
     addDelegateCommand(h, CommandId::showLibrary, [](AppDelegate& d, CommandId) { d.showLibrary(); });
     addDelegateCommand(h, CommandId::showSettings,
                        [](AppDelegate&, CommandId) { SettingsWindowController::shared().showAndActivate(); });

@@ -89,6 +89,7 @@ void EditorDocumentSession::adopt(PdfDocument document)
 {
     pdfDocument = document.isNull() ? makeBlankDocument() : std::move(document);
     passwordChosen = false;
+    documentChanges = {};
     m_documentPassword.reset();
     // What the store held belongs to the document before.
     store->replaceAllAnnotations({});
@@ -414,6 +415,7 @@ void EditorDocumentSession::choosePassword(std::optional<QString> password)
         m_documentPassword = currentUserPassword;
     currentUserPassword = std::move(password);
     passwordChosen = true;
+    documentChanges.password = true;
 }
 
 PdfOutputProtection EditorDocumentSession::outputProtection() const

@@ -4,6 +4,7 @@
 // when the document loads (sidecar or the PDF's own annotations) and written
 // out as a fresh annotated copy of the PDF plus its sidecar.
 #include "design/SignedSaveGate.h"
+#include "editor/DocumentChanges.h"
 #include "interchange/SaveError.h"
 #include "interchange/NativeMediaReader.h"
 #include "interchange/NativeOriginals.h"
@@ -89,8 +90,10 @@ public:
     // Where another program rewrote the document's file while it was open:
     // the document is opened again from the file as it is now, with this
     // session's annotations on it (each written again from its model at
-    // the next save), and that file becomes the one it knows. The error
-    // says why it could not be; the session is then as it was.
+    // the next save), and that file becomes the one it knows. The changes
+    // it held in itself (documentChanges) do not come along, except a
+    // chosen password, which every save writes. The error says why it
+    // could not be; the session is then as it was.
     SaveStatus reopenFileAsItIsNow();
     std::optional<QString> currentUserPassword;
     // Set by the password commands (choosePassword): a save then writes
@@ -99,6 +102,10 @@ public:
     bool passwordChosen = false;
     // Changes not saved yet (the window marks and shows them).
     bool hasEdits = false;
+    // Those of them the document holds in itself, not in its annotations:
+    // set where each is made, cleared once the document is written to its
+    // file or replaced by another.
+    DocumentChanges documentChanges;
     // The password the user chose, or none to take it off. The document's
     // own password is kept for the save that takes it off.
     void choosePassword(std::optional<QString> password);

@@ -63,6 +63,9 @@ SaveStatus EditorDocumentSession::reopenFileAsItIsNow()
     *blendModes = originals.blendModes();
     pdfDocument = document;
     knownFile = stamp;
+    // What the document held in itself stayed with the document before;
+    // the password a save writes is the session's.
+    documentChanges = {.password = documentChanges.password};
     // What it reads now is kept in mind for the next program that writes
     // into the file, off the UI thread.
     Dispatch::background([document] { document.readOwnFile(); });

@@ -2,6 +2,7 @@
 
 #include "editor/EditorDocumentSession.h"
 #include "editor/SVProgressLite.h"
+#include "interchange/SaveErrorText.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AnnotationStore.h"
 #include "pageedit/InPageEditRunner.h"
@@ -46,11 +47,30 @@ void EditorPageEditController::rememberLoadedFile()
     m_loadedFile = known && known->path == m_session.pdfFileURL ? known : StampedPath::of(m_session.pdfFileURL);
 }
 
-QByteArray EditorPageEditController::documentBytes() const
+QByteArray EditorPageEditController::documentBytes()
 {
     if (!m_shownBytes.isEmpty())
         return m_shownBytes;
+    // The text-edit tool reads these for the pages' pictures as it starts.
+    if (!fileStands(std::nullopt))
+        return {};
     return bytesToEdit(m_session.pdfDocument, m_loadedFile);
+}
+
+bool EditorPageEditController::fileStands(std::optional<PageEditKind> kind)
+{
+    if (m_session.documentFileStands())
+        return true;
+    davuLog("Editor", "In-page editing refused: another program rewrote the file the document reads");
+    const bool image = kind == PageEditKind::image;
+    const QString reason = saveErrorText(SaveErrorReason::SourceChanged);
+    QMessageBox box(QMessageBox::Warning, image ? Strings::imageEditFailTitle() : Strings::textEditTitle(),
+                    !kind ? reason : image ? Strings::imageEditFailMsg() : Strings::textEditFailMsg(),
+                    QMessageBox::Ok, m_host->window());
+    if (kind)
+        box.setInformativeText(reason);
+    box.exec();
+    return false;
 }
 
 QByteArray EditorPageEditController::bytesToEdit(const PdfDocument& document,
@@ -112,6 +132,8 @@ void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, P
     // document leaves them out, and a load after the edit would find none and
     // empty the undo history that holds this edit.
     emit pendingLoadFinishRequested();
+    if (!fileStands(kind))
+        return;
     // Until an edit has asked, or for a damaged document, whether the edit
     // goes into the document itself is asked on the edits' thread.
     if (m_inPlace.value_or(true)) {
@@ -222,6 +244,7 @@ void EditorPageEditController::applyEditedDocument(const PdfDocument& editedDocu
     // no other); saved, it is laid out as the document it was made from.
     document.takeLayoutOf(m_session.pdfDocument);
     m_session.pdfDocument = document;
+    m_session.documentChanges.pageContent = true;
     emit documentReplaced(document);
     m_shownBytes = bytes;
     documentDidChange();

@@ -49,8 +49,9 @@ public:
     InPageEditRunner& runner();
     // The shown document's bytes: those of the last in-page edit, or the
     // file as it was read while it is unchanged on disk, or the document
-    // written out.
-    QByteArray documentBytes() const;
+    // written out. None where another program rewrote the file the
+    // document reads, which is said.
+    QByteArray documentBytes();
 
     // A document was loaded: the first edit appends to its file's very bytes.
     void rememberLoadedFile();
@@ -85,6 +86,11 @@ private:
     void finishInPlace(const Result<InPageEditOutcome, InPageEditFailure>& result, const InPlaceJob& job,
                        PageEditKind kind);
     void reportFailure(const InPageEditFailure& failure, PageEditKind kind);
+    // Whether the document can still be read from its file (another
+    // program may have written into it since, as a save proves); says why
+    // not where it was rewritten, as the failure of an edit of `kind`
+    // (none: before any edit).
+    bool fileStands(std::optional<PageEditKind> kind);
     // Sets the document's objects to `state` and shows it; false when they could not be set.
     bool putObjects(const ObjectsState& state);
     // Puts `to` back (undo and redo of an edit made in the document itself); `back` is the way back.

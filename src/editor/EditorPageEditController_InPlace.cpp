@@ -136,6 +136,7 @@ bool EditorPageEditController::putObjects(const ObjectsState& state)
     if (document.isNull() || !document.replaceObjects(state.bytes, state.numbers).ok())
         return false;
     m_shownBytes = state.bytes;
+    m_session.documentChanges.pageContent = true;
     // The same document, its pages drawn again.
     emit documentReplaced(document);
     documentDidChange();

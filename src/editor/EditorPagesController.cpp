@@ -53,7 +53,10 @@ void EditorPagesController::buildNavigator()
         },
         m_session.imageService, m_session.blendModes);
     // Outline edits are written into the document, so it needs saving.
-    m_navigator->onOutlineChanged = [this] { emit outlineEdited(); };
+    m_navigator->onOutlineChanged = [this] {
+        m_session.documentChanges.outline = true;
+        emit outlineEdited();
+    };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };
     m_panels->setNavigator(m_navigator);
     QObject::connect(m_session.store.get(), &AnnotationStore::changed, m_navigator,
@@ -91,6 +94,10 @@ void EditorPagesController::openPageManager()
     sheet->resultProtection = PdfOutputProtection::like(m_session.pdfDocument);
     // The sheet is a child of the editor's view, which owns this controller.
     sheet->onApply = [this](const PageManagerResult& result) { applyPageManagerResult(result); };
+    // Another program may have appended to the file since it was read:
+    // Done and the exports read the document's pages only once its bytes
+    // are proven to stand, as a save proves them.
+    sheet->sourceStands = [this] { return m_session.documentFileStands(); };
     QPointer<QWidget> host(m_host);
     sheet->onOpenPage = [this, host](int index) {
         // After the sheet has gone, on the next turn of the event loop.
@@ -108,6 +115,7 @@ void EditorPagesController::applyPageManagerResult(const PageManagerResult& resu
     const std::optional<PageDestination> shown = m_pageView->navigator().currentDestination();
     const int shownRotation = shown ? m_session.pdfDocument.page(shown->pageIndex).rotation() : 0;
     m_session.pdfDocument = result.document;
+    m_session.documentChanges.pages = true;
     // What the models were read from, copied with their pages: a save
     // writes other programs' annotations back as they were.
     m_session.originals = result.originals;

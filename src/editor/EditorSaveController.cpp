@@ -268,6 +268,8 @@ SaveStatus EditorSaveController::saveInPlace()
         emit documentMoved(*target);
     }
     m_session.knownFile = StampedPath::of(m_session.pdfFileURL);
+    // The file holds what the document held in itself.
+    m_session.documentChanges = {};
     FileBookmarks::rememberFileBookmark(*target);
     emit savedTo(*target);
     // Never "Saved" over a change the file does not hold: the sidecar the

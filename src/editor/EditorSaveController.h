@@ -69,9 +69,20 @@ public:
     // is saved first; a failed save keeps the window open, unless what the
     // file cannot take went to the sidecar: see confirmClose).
     bool closeCheck();
-    // Quitting with unsaved edits saves without asking; where that save
-    // would write pages nothing can be read of empty, the file stays as it
-    // was and the edits go to the sidecar alone.
+    // The window's close check when the application quits: as closeCheck,
+    // except for a signed document whose overwrite is not decided: its
+    // file stays as it is (the signature stays valid) and its annotations
+    // go to the sidecar, which brings them back at the next opening,
+    // without a question, as long as the sidecar keeps every edit; where
+    // the document holds changes the sidecar cannot keep (documentChanges),
+    // the signed-document question is asked as closing asks it.
+    bool quitCheck();
+    // The program ends with the window still open: unsaved edits are saved
+    // without asking; where that save would write pages nothing can be
+    // read of empty, the file stays as it was and the edits go to the
+    // sidecar alone. A signed document whose overwrite is not decided gets
+    // its sidecar alone, and where it holds changes the sidecar cannot
+    // keep, also a copy beside it with every change.
     void saveOnQuit();
     // Prints; a failure shows "Print Failed" with its reason.
     void printAfterLoad();
@@ -165,6 +176,8 @@ private:
     using Put = std::variant<std::monostate, FileError, SaveError>;
     // `unwritten`: the pages whose changes the file could not take.
     Put putDocument(const QString& path, QList<int>& unwritten);
+    // A copy beside `target`, named as Save a Copy names one.
+    static QString copyBeside(const QString& target);
     // Where a save goes when the file at `target` changed since the
     // document read or wrote it: over it when the user says so, else a copy
     // they choose; none when they cancel. Quitting asks nothing: a copy

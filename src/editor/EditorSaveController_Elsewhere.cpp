@@ -21,14 +21,18 @@ const SaveError cancelled{SaveErrorReason::Cancelled, {}};
 
 } // namespace
 
+QString EditorSaveController::copyBeside(const QString& target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    return QDir(folder).filePath(uniqueFileURL(target, folder));
+}
+
 std::optional<QString> EditorSaveController::targetOverChangedFile(const QString& target)
 {
     davuLog("[Editor]", "The file was replaced, changed or moved away since it was read or saved: %s",
             qPrintable(QFileInfo(target).fileName()));
-    if (m_quitting) {
-        const QString folder = QFileInfo(target).absolutePath();
-        return QDir(folder).filePath(uniqueFileURL(target, folder));
-    }
+    if (m_quitting)
+        return copyBeside(target);
     switch (m_prompts ? m_prompts->askAboutChangedFile(target) : ChangedFileChoice::cancel) {
     case ChangedFileChoice::saveAnyway:
         return target;
@@ -45,12 +49,16 @@ SaveResult<QString> EditorSaveController::targetOverRewrittenFile(const QString&
     using R = SaveResult<QString>;
     davuLog("[Editor]", "Another program rewrote the file while it was open: %s",
             qPrintable(QFileInfo(m_session.pdfFileURL).fileName()));
+    // What the document held in itself was made on the file as it was:
+    // the file as it is now cannot take it, and the question says so.
+    const DocumentChanges lost = m_session.documentChanges;
     std::optional<QString> into;
     if (m_quitting) {
-        const QString folder = QFileInfo(target).absolutePath();
-        into = QDir(folder).filePath(uniqueFileURL(target, folder));
+        into = copyBeside(target);
+        if (lost.lostByReopening())
+            davuLog("[Editor]", "Quitting: the changes made to the document itself cannot go on the file as it is now");
     } else {
-        switch (m_prompts ? m_prompts->askAboutRewrittenFile(target) : RewrittenFileChoice::cancel) {
+        switch (m_prompts ? m_prompts->askAboutRewrittenFile(target, lost) : RewrittenFileChoice::cancel) {
         case RewrittenFileChoice::reopen:
             into = target;
             break;

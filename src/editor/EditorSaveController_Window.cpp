@@ -3,6 +3,9 @@
 #include "editor/EditorSaveController.h"
 
 #include "editor/EditorDocumentSession.h"
+#include "platform/core/Log.h"
+
+#include <QFileInfo>
 
 namespace davu {
 
@@ -25,15 +28,40 @@ bool EditorSaveController::closeCheck()
     return confirmClose();
 }
 
+bool EditorSaveController::quitCheck()
+{
+    emit finishTextRequested();
+    if (!edited())
+        return true;
+    emit completeLoadRequested();
+    // The sidecar keeps every annotation and brings it back at the next
+    // opening; the signed file stays as it was signed.
+    if (m_session.signedSaveState == SignedSaveState::undecided && !m_session.pdfFileURL.isEmpty()
+        && !m_session.documentChanges.any()) {
+        saveSidecarOnly();
+        return true;
+    }
+    return confirmClose();
+}
+
 void EditorSaveController::saveOnQuit()
 {
     if (!edited())
         return;
     emit completeLoadRequested();
     // Quitting never asks: a signed document not yet decided keeps its file
-    // and gets its sidecar alone.
+    // and gets its sidecar; what the sidecar cannot keep goes into a copy
+    // beside it, as a changed file's edits do.
     if (m_session.signedSaveState == SignedSaveState::undecided) {
         saveSidecarOnly();
+        if (m_session.documentChanges.any() && !m_session.pdfFileURL.isEmpty()) {
+            QList<int> unwritten;
+            const QString copy = copyBeside(m_session.pdfFileURL);
+            const bool kept = std::holds_alternative<std::monostate>(putDocument(copy, unwritten));
+            davuLog("[Editor]", kept ? "Signed PDF — its changes kept in a copy beside it: %s"
+                                     : "Signed PDF — its changes could not be kept in a copy beside it: %s",
+                    qPrintable(QFileInfo(copy).fileName()));
+        }
         return;
     }
     // Nor over pages nothing can be read of: the file stays as it was, and

@@ -125,15 +125,27 @@ EditorSavePrompts::ChangedFileChoice EditorSaveDialogs::askAboutChangedFile(cons
     return ChangedFileChoice::cancel;
 }
 
-EditorSavePrompts::RewrittenFileChoice EditorSaveDialogs::askAboutRewrittenFile(const QString& path)
+EditorSavePrompts::RewrittenFileChoice EditorSaveDialogs::askAboutRewrittenFile(const QString& path,
+                                                                                const DocumentChanges& lost)
 {
     const QString& title = Strings::saveRewrittenTitle();
+    const QString name = QFileInfo(path).fileName();
+    QStringList left;
+    if (lost.pages)
+        left << Strings::saveRewrittenLostPages();
+    if (lost.outline)
+        left << Strings::saveRewrittenLostOutline();
+    if (lost.pageContent)
+        left << Strings::saveRewrittenLostPageContent();
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, dialogParent());
-    box.setInformativeText(Strings::format(Strings::saveRewrittenMessage(), QFileInfo(path).fileName()));
+    box.setInformativeText(left.isEmpty() ? Strings::format(Strings::saveRewrittenMessage(), name)
+                                          : Strings::format(Strings::saveRewrittenMessageLeavingOut(), name,
+                                                            left.join(QStringLiteral(", "))));
     QAbstractButton* reopen = box.addButton(mnemonicSafe(Strings::saveRewrittenReopen()), QMessageBox::AcceptRole);
     QAbstractButton* copy = box.addButton(mnemonicSafe(Strings::menuSaveCopy()), QMessageBox::ActionRole);
     QAbstractButton* cancel = box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
-    box.setDefaultButton(qobject_cast<QPushButton*>(reopen));
+    // Return never leaves out what the window alone holds.
+    box.setDefaultButton(qobject_cast<QPushButton*>(left.isEmpty() ? reopen : cancel));
     box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == reopen)

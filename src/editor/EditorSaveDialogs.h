@@ -19,7 +19,7 @@ public:
     LostPagesChoice askAboutLostPages(const QList<int>& pages) override;
     KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) override;
     ChangedFileChoice askAboutChangedFile(const QString& path) override;
-    RewrittenFileChoice askAboutRewrittenFile(const QString& path) override;
+    RewrittenFileChoice askAboutRewrittenFile(const QString& path, const DocumentChanges& lost) override;
     int askSignedDecision(bool allowDiscard) override;
     std::optional<QString> chooseCopyPath(const QString& documentPath) override;
     std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override;

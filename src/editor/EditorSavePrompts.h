@@ -2,6 +2,7 @@
 // What the save, close and print flows ask a person or show them: the file
 // panels, the questions and the failure alerts. The editor window answers
 // with its dialogs; tests answer without a person.
+#include "editor/DocumentChanges.h"
 #include "interchange/SaveError.h"
 
 #include <QList>
@@ -68,8 +69,10 @@ public:
     // Another program rewrote the file at `path` while the document was
     // open, so the document can no longer be written: says so, that the
     // changes are kept, and offers to put them on the file as it is now or
-    // on a copy of it.
-    virtual RewrittenFileChoice askAboutRewrittenFile(const QString& path) = 0;
+    // on a copy of it. Those made to the document itself (`lost`, where
+    // lostByReopening()) cannot go there: it names them and says that
+    // either answer leaves them out, and Cancel keeps them.
+    virtual RewrittenFileChoice askAboutRewrittenFile(const QString& path, const DocumentChanges& lost) = 0;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.
     virtual int askSignedDecision(bool allowDiscard) = 0;

@@ -58,6 +58,12 @@ void EditorShareExportController::exportFlattened()
                        Strings::format(Strings::toolsErrPageUnreadable(), unreadable.first() + 1, name), {});
         return;
     }
+    // The copy below reads the document's file: another program may have
+    // written into it since, which must be proven to leave what it read.
+    if (!m_session.documentFileStands()) {
+        runExportAlert(Strings::exportFailed(), saveErrorText(SaveErrorReason::SourceChanged), {});
+        return;
+    }
     SVProgressLite hud = SVProgressLite::show(m_host, Strings::hudExporting());
     // The drawing works on a copy of the document (unlocked like it) and of
     // the annotations, off the UI thread. Other programs' annotations, as
@@ -153,9 +159,11 @@ void EditorShareExportController::runReduceFileSize(int preset)
         exported = Paths::makeTemporaryFile(QStringLiteral("reduce_"), QStringLiteral(".pdf"));
         if (exported)
             exported->close();
-        if (!exported
-            || !m_session.exportPDFFile(exported->fileName(), false, EditorDocumentSession::ExportInto::privateFile)) {
-            runExportAlert(Strings::toolsErrCannotOpen(), QString(), {});
+        const SaveStatus written =
+            exported ? m_session.exportPDFFile(exported->fileName(), false, EditorDocumentSession::ExportInto::privateFile)
+                     : SaveStatus::failure({SaveErrorReason::WriteFailed, QStringLiteral("no private file")});
+        if (!written) {
+            runExportAlert(Strings::exportFailed(), saveErrorText(written.error()), {});
             return;
         }
         sourcePath = exported->fileName();

@@ -66,7 +66,8 @@ EditorWindowController::~EditorWindowController()
 
 void EditorWindowController::closeEvent(QCloseEvent* event)
 {
-    if (!m_editor->saveController().closeCheck()) {
+    EditorSaveController& save = m_editor->saveController();
+    if (!(m_quitting ? save.quitCheck() : save.closeCheck())) {
         event->ignore();
         return;
     }
@@ -79,6 +80,8 @@ void EditorWindowController::windowWillClose()
     if (m_closed)
         return;
     m_closed = true;
+    // Its edits were settled as it closed: the program's end saves nothing more of it.
+    disconnect(m_terminateObserver);
     emit closed();
     // Nothing to stop on Linux: access never needed starting.
     m_fileAccess.clear();

@@ -31,6 +31,10 @@ public:
     // The initial content size for a screen's available size (empty: none).
     static QSize initialSize(const QSize& availableScreenSize);
 
+    // Set while the application quits (EditorLauncher::quit): closing then
+    // asks the editor's quit check rather than its close check.
+    void setQuitting(bool quitting) { m_quitting = quitting; }
+
 signals:
     // Once, when the window closes (the launcher forgets it).
     void closed();
@@ -45,6 +49,7 @@ private:
     QStringList m_fileAccess;
     QMetaObject::Connection m_terminateObserver;
     bool m_closed = false;
+    bool m_quitting = false;
 };
 
 } // namespace davu

@@ -201,6 +201,8 @@ bool PageManagerViewController::applyChanges()
 {
     if (!m_model.didChange() || !onApply)
         return true;
+    if (!sourceReadable(Strings::pageManagerNotArrangedTitle()))
+        return false;
     auto result = m_model.buildResult();
     if (!result.ok()) {
         showNotArranged(result.error());
@@ -228,6 +230,14 @@ void PageManagerViewController::showNotArranged(const PdfError& error)
         showAlert(Strings::pageManagerNotArrangedTitle(), Strings::pageManagerNotArrangedGeneral());
     else
         showAlert(Strings::pageManagerNotArrangedTitle(), saveErrorText(PageExport::saveErrorOf(error)));
+}
+
+bool PageManagerViewController::sourceReadable(const QString& title)
+{
+    if (!sourceStands || sourceStands())
+        return true;
+    showAlert(title, Strings::saveErrSourceChanged());
+    return false;
 }
 
 bool PageManagerViewController::refuseUnreadable(const QList<int>& positions)

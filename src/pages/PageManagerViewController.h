@@ -40,6 +40,12 @@ public:
 
     std::function<void(const PageManagerResult&)> onApply;
     std::function<void(int pageIndex)> onOpenPage;
+    // Whether the document's pages can still be read from its file, asked
+    // before Done or an export reads them: another program may have
+    // written into the file since, which the editor then proves still
+    // starts with what the document read. False where it was rewritten:
+    // the sheet says so and reads nothing. Unset, the pages are read.
+    std::function<bool()> sourceStands;
     // What exported PDFs carry: as a rule the protection of the document the
     // sheet was opened on; the password opens them for their check.
     PdfOutputProtection exportProtection;
@@ -108,6 +114,9 @@ private:
     // (the failure shown, with its reason) when it could not be made.
     bool applyChanges();
     void showNotArranged(const PdfError& error);
+    // Whether the document's file stands (sourceStands); where it does
+    // not, says so under `title` and answers false.
+    bool sourceReadable(const QString& title);
     // True (and said) when any of `positions` is a page that cannot be read.
     bool refuseUnreadable(const QList<int>& positions);
     // The positions an export takes: the selected ones, else all.

@@ -91,7 +91,7 @@ void PageManagerViewController::showDone(const QString& message, const QString& 
 
 void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<QString>& chosen)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }
@@ -142,7 +142,7 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
 
 void PageManagerViewController::exportPngs(bool toDocuments, const std::optional<QString>& chosen)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }
@@ -187,7 +187,7 @@ void PageManagerViewController::exportPngs(bool toDocuments, const std::optional
 
 void PageManagerViewController::sharePdf(QWidget* anchor)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }
@@ -231,7 +231,7 @@ void PageManagerViewController::finishShare(const QStringList& paths, const std:
 
 void PageManagerViewController::sharePngs(QWidget* anchor)
 {
-    if (refuseUnreadable(positionsToExport())) {
+    if (refuseUnreadable(positionsToExport()) || !sourceReadable(Strings::pageManagerExportFailTitle())) {
         emit exportFinished();
         return;
     }

@@ -371,6 +371,10 @@ public:
     static const QString& saveMovedMessage();
     static const QString& saveRewrittenTitle();
     static const QString& saveRewrittenMessage();
+    static const QString& saveRewrittenMessageLeavingOut();
+    static const QString& saveRewrittenLostPages();
+    static const QString& saveRewrittenLostOutline();
+    static const QString& saveRewrittenLostPageContent();
     static const QString& saveRewrittenReopen();
     static const QString& saveErrSourceChanged();
     static const QString& saveErrReopen();

@@ -44,8 +44,12 @@
     X(saveMovedMessage, "Save MovedMessage", "“%@” is no longer where you opened it or last saved it here: another program renamed, moved or removed it. If you save now, a new file of that name is made there with this window’s version, beside the one that moved. Save a copy to choose where it goes.") \
     X(saveRewrittenTitle, "Save RewrittenTitle", "The File Was Rewritten Elsewhere") \
     X(saveRewrittenMessage, "Save RewrittenMessage", "Another program rewrote “%@” while it was open here, so this window’s version of it can no longer be written. Your changes are kept. Open Again and Save opens the file as it is now and saves your changes on it; Save a Copy puts the file as it is now with your changes in a copy.") \
+    X(saveRewrittenMessageLeavingOut, "Save RewrittenMessageLeavingOut", "Another program rewrote “%@” while it was open here, so this window’s version of it can no longer be written. Open Again and Save opens the file as it is now and saves your annotations on it; Save a Copy puts the file as it is now with your annotations in a copy. What you changed in the document itself (%@) was made on the file as it was and cannot go on the file as it is now: either answer leaves it out. Cancel keeps every change in this window.") \
+    X(saveRewrittenLostPages, "Save RewrittenLostPages", "the pages arranged in the page manager") \
+    X(saveRewrittenLostOutline, "Save RewrittenLostOutline", "the outline") \
+    X(saveRewrittenLostPageContent, "Save RewrittenLostPageContent", "text or pictures edited on the pages") \
     X(saveRewrittenReopen, "Save RewrittenReopen", "Open Again and Save") \
-    X(saveErrSourceChanged, "Save ErrSourceChanged", "Another program rewrote the file while it was open here, so this window’s version of it can no longer be written. Your changes are kept in the window: save it to put them on the file as it is now.") \
+    X(saveErrSourceChanged, "Save ErrSourceChanged", "Another program rewrote this file while it was open here, so this window’s version of it can no longer be read or written, and nothing was made of it. Your changes are kept in the window; saving says which of them can go on the file as it is now.") \
     X(saveErrReopen, "Save ErrReopen", "Another program rewrote the file while it was open here, and it cannot be opened as it is now. Your changes are kept in the window.") \
     X(saveCheckingFileFormat, "Save CheckingFileFormat", "Checking “%@”…") \
     X(saveCopyChangesKeptTitle, "Save CopyChangesKeptTitle", "Copy Saved Without Some Changes") \

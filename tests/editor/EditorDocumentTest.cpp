@@ -14,6 +14,7 @@
 #include "model/InkAnnotation.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
@@ -376,20 +377,25 @@ TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen
 
 // Quitting never asks: an unedited document is left alone, an edited one is
 // written, and a signed one not yet decided keeps its file and gets its
-// sidecar alone.
+// sidecar alone; what its sidecar cannot keep (a password chosen) goes into
+// a copy beside it.
 TEST_F(EditorDocumentTest, QuittingSavesWithoutAsking)
 {
     struct Case {
         const char* name;
         bool edited;
+        bool passwordChosen;
         SignedSaveState signedState;
         bool fileWritten;
         size_t annotationsReopened;
+        bool copyBeside;
     };
     const Case cases[] = {
-        {"unedited", false, SignedSaveState::unsigned_, false, 0},
-        {"edited", true, SignedSaveState::unsigned_, true, 1},
-        {"edited, signed and undecided", true, SignedSaveState::undecided, false, 1},
+        {"unedited", false, false, SignedSaveState::unsigned_, false, 0, false},
+        {"edited", true, false, SignedSaveState::unsigned_, true, 1, false},
+        {"edited, signed and undecided", true, false, SignedSaveState::undecided, false, 1, false},
+        {"edited with a password chosen, signed and undecided", true, true, SignedSaveState::undecided, false, 1,
+         true},
     };
     auto bytesOf = [](const QString& path) {
         QFile file(path);
@@ -398,12 +404,18 @@ TEST_F(EditorDocumentTest, QuittingSavesWithoutAsking)
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = writeFixture(QStringLiteral("quit%1.pdf").arg(index++));
+        const QString name = QStringLiteral("quit%1").arg(index++);
+        // Files of their own content: a sidecar is found by what its file holds.
+        const QString path = writeFixture(name + QStringLiteral(".pdf"), index + 1);
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList files = folder.entryList({name + QStringLiteral("*.pdf")}, QDir::Files);
         const QByteArray original = bytesOf(path);
         auto opened = openDocument(path);
         opened->session.signedSaveState = c.signedState;
         if (c.edited)
             opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        if (c.passwordChosen)
+            opened->session.choosePassword(QStringLiteral("quit-secret"));
         bool asked = false;
         test::scriptSavePrompts(opened->save).signedDecision = [&asked](bool) {
             asked = true;
@@ -413,6 +425,16 @@ TEST_F(EditorDocumentTest, QuittingSavesWithoutAsking)
         EXPECT_FALSE(asked);
         EXPECT_EQ(bytesOf(path) != original, c.fileWritten);
         EXPECT_EQ(openDocument(path)->store().annotations().size(), c.annotationsReopened);
+        QStringList copies = folder.entryList({name + QStringLiteral("*.pdf")}, QDir::Files);
+        for (const QString& file : files)
+            copies.removeAll(file);
+        ASSERT_EQ(copies.size(), c.copyBeside ? 1 : 0) << copies.join(QStringLiteral(", ")).toStdString();
+        if (c.copyBeside) {
+            PdfResult<PdfDocument> copy = PdfDocument::openFile(folder.filePath(copies.front()));
+            ASSERT_TRUE(copy.ok());
+            EXPECT_TRUE(copy.value().isLocked()) << "the copy holds the password chosen";
+            EXPECT_TRUE(copy.value().unlock(QStringLiteral("quit-secret")));
+        }
     }
 }
 

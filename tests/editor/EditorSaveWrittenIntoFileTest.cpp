@@ -13,6 +13,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
+#include "editor/ChangesWindowPieces.h"
 #include "editor/KeptChangesFiles.h"
 #include "editor/OutputEditor.h"
 #include "editor/SavePieces.h"
@@ -40,10 +41,8 @@ namespace {
 using Changed = EditorSaveController::ChangedFileChoice;
 using Rewritten = EditorSaveController::RewrittenFileChoice;
 
-const QStringList ourPages{QStringLiteral("Our first page"), QStringLiteral("Our second page"),
-                           QStringLiteral("Our third page")};
-const QStringList theirPages{QStringLiteral("Their first page"), QStringLiteral("Their second page"),
-                             QStringLiteral("Their third page"), QStringLiteral("Their fourth page")};
+const QStringList& ourPages = test::ourPageLines;
+const QStringList& theirPages = test::theirPageLines;
 
 // The file as qpdf reads it: whether its check is clean, each page's text
 // (as Poppler reads it) and the pages (0-based) of its ink annotations, by
@@ -118,7 +117,7 @@ protected:
             shown << QStringLiteral("changed");
             return changed;
         };
-        prompts.rewrittenFileChoice = [this, rewritten](const QString&) {
+        prompts.rewrittenFileChoice = [this, rewritten](const QString&, const DocumentChanges&) {
             shown << QStringLiteral("rewritten");
             return rewritten;
         };

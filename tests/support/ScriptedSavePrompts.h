@@ -18,7 +18,7 @@ public:
     std::function<LostPagesChoice(const QList<int>& pages)> lostPagesChoice;
     std::function<KeptChangesChoice(const KeptChanges& kept)> keptChangesChoice;
     std::function<ChangedFileChoice(const QString& path)> changedFileChoice;
-    std::function<RewrittenFileChoice(const QString& path)> rewrittenFileChoice;
+    std::function<RewrittenFileChoice(const QString& path, const DocumentChanges& lost)> rewrittenFileChoice;
     std::function<bool(const FailureAlert&)> failureOfferingRepair;
     std::function<int(bool allowDiscard)> signedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> copyPath;
@@ -51,9 +51,9 @@ public:
     {
         return changedFileChoice ? changedFileChoice(path) : ChangedFileChoice::cancel;
     }
-    RewrittenFileChoice askAboutRewrittenFile(const QString& path) override
+    RewrittenFileChoice askAboutRewrittenFile(const QString& path, const DocumentChanges& lost) override
     {
-        return rewrittenFileChoice ? rewrittenFileChoice(path) : RewrittenFileChoice::cancel;
+        return rewrittenFileChoice ? rewrittenFileChoice(path, lost) : RewrittenFileChoice::cancel;
     }
     int askSignedDecision(bool allowDiscard) override
     {
