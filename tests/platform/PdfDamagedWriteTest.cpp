@@ -322,6 +322,36 @@ int pagesIn(const QString& path)
     return reopened.ok() ? reopened.value().pageCount() : -1;
 }
 
+// A file MuPDF opens without rebuilding its table, whose tree holds two
+// nodes with kids that do not parse: 5, read leniently, and 6, whose pages
+// would put page 5 (object 9) out of its place. Reading page 1's annotation,
+// whose row is a few bytes off, makes MuPDF rebuild the table: it takes a
+// copy of 6 that parses, in the middle of a line, and the table's completion
+// sends 6 back where the file's own table names it. The document then reads
+// 6 as one page nothing can be read of, as on opening; a reader of an update
+// that names 6 there reads it leniently.
+QByteArray kidEnteredAfterALaterRepair()
+{
+    const QByteArray leaf = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>";
+    QByteArray bytes = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 9 0 R] /Count 5 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [10 0 R] >>",
+        leaf,
+        "<< /Count 1 /Kids [ 7 0 R 5) 0 R ] /Parent 2 0 R /Type /Pages >>",
+        "<< /Count 2 /Kids [ 8 0 R 99 0 R 5) 0 R ] /Parent 2 0 R /Type /Pages >>",
+        "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 300 400] >>",
+        "<< /Type /Page /Parent 6 0 R /MediaBox [0 0 300 400] >>",
+        leaf,
+        "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /P 3 0 R >>\nendobj "
+        "6 0 obj << /Count 2 /Kids [8 0 R 99 0 R] /Parent 2 0 R /Type /Pages >>",
+    });
+    const qsizetype table = bytes.mid(bytes.lastIndexOf("startxref\n") + 10).split('\n').first().toLongLong();
+    const qsizetype row = table + QByteArray("xref\n0 11\n").size() + 20 * 10;
+    bytes.replace(row, 10, QByteArray::number(bytes.mid(row, 10).toLongLong() + 3).rightJustified(10, '0'));
+    return bytes;
+}
+
 // `bytes` put into `input` and opened from there; nothing where either
 // fails or the document does not count as damaged.
 std::optional<PdfDocument> openedDamaged(const QString& input, const QByteArray& bytes)
@@ -874,6 +904,33 @@ TEST(PdfDamagedWrite, AnUpdateThatLosesAnUnchangedPageIsRefused)
         EXPECT_EQ(written.error().code, PdfErrorCode::WriteFailed);
         EXPECT_FALSE(QFile::exists(path));
     }
+}
+
+// An update that changes no page, to a file MuPDF rebuilt the table of after
+// opening, and whose tree the document read leniently after that passing
+// over a kid the table's completion entered: the written file's reading
+// reads that kid and loses page 5, which the document reads. The save is
+// refused; the check of an update reads every page where the document's
+// reading passed over a kid.
+TEST(PdfDamagedWrite, AnUpdateWhoseReadingTakesAKidTheDocumentPassedOverIsRefused)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("input.pdf"));
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(putFileBytes(input, kidEnteredAfterALaterRepair()));
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_EQ(doc.pageCount(), 5);
+    QList<PdfAnnotation> annotations = doc.page(0).annotations();
+    ASSERT_EQ(annotations.size(), 1);
+    annotations[0].setContents(QStringLiteral("checked"));
+    EXPECT_EQ(doc.unreadablePages(), QList<int>{3});
+    ASSERT_EQ(PdfObject::pageDictionary(doc.page(4)).objectNumber(), 9);
+    const PdfResult<PdfWritten> written = doc.writeToFile(path);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().code, PdfErrorCode::WriteFailed);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // The page of a file MuPDF repairs lies in an object stream: the update
