@@ -61,6 +61,7 @@ using Change = test::PageManagerChange;
 struct ManagedCase {
     const char* name;
     std::vector<Change> changes; // each on a copy of the file as it stands
+    int startxrefLater = 0;      // bytes added to the file's last startxref first
 };
 
 // Each file's pages deleted and moved where readers read its tree apart
@@ -101,7 +102,29 @@ const ManagedCase managedCases[] = {
     // the file's key.
     {"damaged/enc-rc4-startxref-at-obj.pdf", {{.deleted = 2}}},
     {"damaged/enc-aes256-startxref-at-obj.pdf", {{.moved = 3, .before = 1}}},
+    // R-FAQ whose startxref points 8 bytes into its cross-reference stream,
+    // and 64 and 65, into the stream's dictionary: Poppler reads no page of
+    // it, the others every page.
+    {"damaged/rfaq-startxref-8-bytes-into-its-section.pdf", {{.deleted = 26}, {.moved = 52, .before = 1}}},
+    {"damaged/rfaq-startxref-8-bytes-into-its-section.pdf", {{.deleted = 26}, {.moved = 52, .before = 1}}, 56},
+    {"damaged/rfaq-startxref-8-bytes-into-its-section.pdf", {{.deleted = 26}, {.moved = 52, .before = 1}}, 57},
 };
+
+// `path`'s last startxref moved `later` bytes on.
+void moveStartxref(const QString& path, int later)
+{
+    QByteArray bytes = test::fileBytes(path);
+    const qsizetype keyword = bytes.lastIndexOf("startxref");
+    ASSERT_GE(keyword, 0);
+    static const QRegularExpression offset(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch found = offset.match(QString::fromLatin1(bytes), keyword);
+    ASSERT_TRUE(found.hasMatch());
+    bytes.replace(found.capturedStart(), found.capturedLength(),
+                  QByteArray::number(found.captured().toLongLong() + later));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 // Whether the save appended the tree's change alone, not the document
 // written whole again. (With it may go a section of every object and the
@@ -122,14 +145,18 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     const ManagedCase& c = managedCases[GetParam()];
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ", startxref " + std::to_string(c.startxrefLater) + " bytes later");
     const test::PdfjsReader pdfjsReader;
     test::TempEnvironment env;
     const QString fixture = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name);
     const QString read = fixtureCopy(env, fixture);
+    if (c.startxrefLater)
+        ASSERT_NO_FATAL_FAILURE(moveStartxref(read, c.startxrefLater));
     const QByteArray before = test::fileBytes(read);
     const Counted counted = countedBy(read);
-    const Texts input = readersTexts(read, counted.poppler);
+    // The pages the readers count; where Poppler reads none, mutool's.
+    const int inputPages = counted.poppler > 0 ? counted.poppler : counted.mutool;
+    const Texts input = readersTexts(read, inputPages);
     const QStringList inputErrors = qpdfErrors(read);
     const std::optional<QList<test::PdfjsPage>> pdfjs = test::pdfjsPages(read);
 
@@ -148,7 +175,7 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
         const PdfDocument document = pieces.session.pdfDocument;
         ASSERT_TRUE(document.isDamaged());
         const int pages = document.pageCount();
-        ASSERT_EQ(pages, counted.poppler);
+        ASSERT_EQ(pages, inputPages);
         const QList<int> sources = test::pagesAfter(pages, change);
         // A stroke on the first page the document reads after the change's.
         int marked = std::max(change.deleted, change.moved);

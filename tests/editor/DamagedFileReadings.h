@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
@@ -69,7 +70,7 @@ inline std::ostream& operator<<(std::ostream& out, const Counted& counted)
 // it could not follow), never another number.
 inline void expectCounted(const Counted& now, const Counted& before, int more)
 {
-    const int total = before.poppler + more;
+    const int total = std::max({before.qpdf, before.poppler, before.mutool}) + more;
     for (auto [was, is] : {std::pair{before.qpdf, now.qpdf}, std::pair{before.poppler, now.poppler},
                            std::pair{before.mutool, now.mutool}}) {
         if (was > 0)
