@@ -870,7 +870,7 @@ TEST(PdfDamagedWrite, AnUpdateThatLosesAnUnchangedPageIsRefused)
         QByteArray bytes;
     } cases[] = {
         {"300 objects behind a broken section", manyObjectsBehindABrokenSection(300)},
-        {"tree read leniently", fixture("damaged-kids-36-pages.pdf")},
+        {"tree read leniently, its lost nodes read whole", fixture("damaged-kids-36-pages.pdf")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
