@@ -57,6 +57,7 @@ struct Opened {
     int needsPassword = 0;
     int encrypted = 0;
     int hasPageTree = 0;
+    bool sectionInsideHeader = false; // readSectionNamedInsideItsHeader
 };
 
 int hasPageTree(fz_context* ctx, pdf_document* doc)
@@ -65,13 +66,8 @@ int hasPageTree(fz_context* ctx, pdf_document* doc)
     return pdf_is_dict(ctx, root) && pdf_is_dict(ctx, pdf_dict_get(ctx, root, PDF_NAME(Pages)));
 }
 
-// What an opening is for: the state's own document, or a probe of its
-// bytes that the caller drops, which leaves the state alone.
-enum class Opening { document, probe };
-
-// Opens the state's bytes or file (borrowed) as a PDF; the state's own is
-// put in it at once. Plain C-style: runs under fz_try.
-mu::Caught openPdf(fz_context* ctx, PdfDocumentState& from, Opened& out, Opening opening)
+// Opens the state's bytes or file (borrowed) as a PDF. Plain C-style: runs under fz_try.
+mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
 {
     fz_stream* stream = nullptr;
     fz_var(stream);
@@ -80,12 +76,9 @@ mu::Caught openPdf(fz_context* ctx, PdfDocumentState& from, Opened& out, Opening
     {
         stream = from.file ? PdfFileSource::openStream(ctx, from.file) : fz_open_buffer(ctx, from.source);
         out.doc = pdf_open_document_with_stream(ctx, stream);
-        if (opening == Opening::document) {
-            from.doc = out.doc;
-            // Before the tree is looked at: it may lead to the object MuPDF
-            // took for the section.
-            detail::readSectionNamedInsideItsHeader(ctx, from);
-        }
+        // Before the tree is looked at: it may lead to the object MuPDF
+        // took for the section.
+        out.sectionInsideHeader = detail::readSectionNamedInsideItsHeader(ctx, out.doc);
         // Protected as MuPDF reads it: an /Encrypt that leads to no
         // dictionary (an object that does not parse) protects nothing.
         out.encrypted = out.doc->crypt != nullptr;
@@ -248,7 +241,7 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
 {
     fz_context* ctx = mu::context();
     Opened opened;
-    mu::Caught caught = openPdf(ctx, *state, opened, Opening::document);
+    mu::Caught caught = openPdf(ctx, *state, opened);
     state->doc = opened.doc; // dropped with the state, also on failure
     if (caught.failed())
         return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));
@@ -256,6 +249,8 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
     // every reference to what they lost.
     if (opened.doc->repair_attempted)
         detail::keepUnreadableObjects(opened.doc);
+    if (opened.sectionInsideHeader)
+        state->damageFound = true;
     if (!opened.needsPassword && !opened.hasPageTree && lost == LostObjects::readAgain
         && detail::salvageObjects(ctx, *state) > 0) {
         mu::guarded(ctx, [&] {
@@ -354,7 +349,7 @@ bool PdfDocument::unlock(const QString& password)
     const QByteArray utf8 = password.toUtf8();
     fz_context* ctx = mu::context();
     Opened probe;
-    mu::Caught caught = openPdf(ctx, *d, probe, Opening::probe);
+    mu::Caught caught = openPdf(ctx, *d, probe);
     int accepted = 0;
     if (!caught.failed()) {
         const char* pw = utf8.constData();

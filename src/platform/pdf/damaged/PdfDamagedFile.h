@@ -37,11 +37,11 @@ void settlePageCount(fz_context* ctx, pdf_document* doc);
 // the section there and takes it for the object of the number it read as
 // well, which then reads as the section. Poppler and pdf.js read the
 // section alone and that object where the section's rows name it: it is
-// entered so, the document's last section is taken to start at its
-// header, and the document counts as damaged, so that its file is appended
-// to as it stands. For a document MuPDF opened without repair, before
-// anything is read of it; the caller holds the document's lock.
-void readSectionNamedInsideItsHeader(fz_context* ctx, PdfDocumentState& state);
+// entered so, and the document's last section is taken to start at its
+// header. Whether it was: the file is then damaged, and appended to as it
+// stands. For a document MuPDF opened without repair, before anything is
+// read of it; the caller holds the document's lock.
+bool readSectionNamedInsideItsHeader(fz_context* ctx, pdf_document* doc);
 
 // Refusals are kept for `doc` from now on, until it is forgotten. For
 // documents MuPDF repaired; the caller holds the document's lock.

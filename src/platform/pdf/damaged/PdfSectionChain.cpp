@@ -411,26 +411,30 @@ std::map<int, PdfSentHeader> headersSentTo(fz_context* ctx, const PdfDocumentSta
     return sent;
 }
 
-void readSectionNamedInsideItsHeader(fz_context* ctx, PdfDocumentState& state)
+bool readSectionNamedInsideItsHeader(fz_context* ctx, pdf_document* doc)
 {
-    pdf_document* doc = state.doc;
-    if (!doc || doc->repair_attempted || doc->startxref <= 0)
-        return;
+    if (!doc || !doc->file || doc->repair_attempted || doc->startxref <= 0)
+        return false;
     // The digits before where "startxref" points, back to the number's
     // first, and the number MuPDF read from there.
     constexpr int64_t widest = 20;
     const int64_t named = doc->startxref;
     const int64_t from = std::max<int64_t>(0, named - widest);
     char bytes[2 * widest];
-    const qint64 n = readSource(ctx, state, from, bytes, sizeof bytes);
+    int64_t n = 0;
+    if (mu::guarded(ctx, [&] {
+            fz_seek(ctx, doc->file, from, SEEK_SET);
+            n = int64_t(fz_read(ctx, doc->file, reinterpret_cast<unsigned char*>(bytes), sizeof bytes));
+        }).failed())
+        return false;
     const int64_t at = named - from;
     if (n <= at || !isDigit(bytes[at]))
-        return;
+        return false;
     int64_t start = at;
     while (start > 0 && isDigit(bytes[start - 1]))
         --start;
     if (start == at || (start == 0 && from > 0) || (start > 0 && !isDelimiter(bytes[start - 1])))
-        return;
+        return false;
     int64_t num = 0;
     for (int64_t i = at; i < n && isDigit(bytes[i]) && num < PDF_MAX_OBJECT_NUMBER; ++i)
         num = num * 10 + (bytes[i] - '0');
@@ -445,14 +449,23 @@ void readSectionNamedInsideItsHeader(fz_context* ctx, PdfDocumentState& state)
                 && pdf_name_eq(ctx, pdf_dict_get(ctx, entry->obj, PDF_NAME(Type)), PDF_NAME(XRef));
     });
     if (!taken)
-        return;
+        return false;
+    // The section's rows, read from its header.
     SectionRows rows;
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    bool read = false;
     {
-        PdfSectionChain chain(ctx, state);
         const RepairFlagHeld unrepaired(doc);
-        if (!chain.opened() || !chain.readsSectionAt(from + start, &rows))
-            return;
+        int64_t prev = -1;
+        bool stream = false;
+        read = !mu::guarded(ctx, [&] {
+                    readSection(ctx, doc, doc->file, &lexbuf.base, from + start, &prev, &stream, &rows);
+                }).failed();
     }
+    pdf_lexbuf_fin(ctx, &lexbuf.base);
+    if (!read)
+        return false;
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == num; });
     // As MuPDF enters a section's row; none where the section lists none,
     // so that an older section's row is read.
@@ -471,7 +484,7 @@ void readSectionNamedInsideItsHeader(fz_context* ctx, PdfDocumentState& state)
         entry->num = int(num);
     });
     doc->startxref = from + start;
-    state.damageFound = true;
+    return true;
 }
 
 } // namespace davu::detail
