@@ -44,6 +44,7 @@ struct DamagedFile {
     // page manager's Done says why and changes nothing.
     bool treeTakesAPage;
     int startxrefLater = 0; // bytes the file's last startxref is moved on first
+    int textEditedOn = 0;   // the page Edit Text edits, from 1, where it is known
 };
 
 const DamagedFile damagedFiles[] = {
@@ -62,7 +63,7 @@ const DamagedFile damagedFiles[] = {
     // R-FAQ whose startxref points 3 bytes into its cross-reference
     // stream's "1045 0 obj", where the bytes read "5 0 obj": MuPDF takes
     // page 1 for the stream, Poppler and pdf.js read it.
-    {"rfaq-startxref-8-bytes-into-its-section.pdf", {}, true, -5},
+    {"rfaq-startxref-8-bytes-into-its-section.pdf", {}, true, -5, 1},
 };
 
 QString fixturePath(const char* name)
@@ -289,6 +290,8 @@ TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
             if (run.session.hasEdits)
                 edited = i;
         }
+        if (file.textEditedOn)
+            EXPECT_EQ(edited + 1, file.textEditedOn);
         if (edited < 0)
             continue; // no page the document reads holds text to edit
         const SaveStatus saved = run.save.saveCommand();
