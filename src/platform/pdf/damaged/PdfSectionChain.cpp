@@ -472,7 +472,11 @@ bool readSectionNamedInsideItsHeader(fz_context* ctx, pdf_document* doc)
     char type = 0;
     if (row != rows.end())
         type = row->second.type == 0 ? 'f' : row->second.type == 1 ? 'n' : row->second.type == 2 ? 'o' : 0;
-    mu::guarded(ctx, [&] {
+    // Looked up again: reading the section may have moved MuPDF's table.
+    const mu::Caught entered = mu::guarded(ctx, [&] {
+        entry = pdf_get_xref_entry(ctx, doc, int(num));
+        if (!entry || entry->type != 'n' || entry->ofs != named)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the section's object moved");
         pdf_drop_obj(ctx, entry->obj);
         entry->obj = nullptr;
         fz_drop_buffer(ctx, entry->stm_buf);
@@ -483,6 +487,8 @@ bool readSectionNamedInsideItsHeader(fz_context* ctx, pdf_document* doc)
         entry->gen = type ? int(row->second.field3) : 0;
         entry->num = int(num);
     });
+    if (entered.failed())
+        return false;
     doc->startxref = from + start;
     return true;
 }
