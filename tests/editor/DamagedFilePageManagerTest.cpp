@@ -19,6 +19,7 @@
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/FileBytes.h"
 #include "support/PdfjsReader.h"
 #include "support/RawObjectsPdf.h"
 
@@ -104,27 +105,14 @@ const ManagedCase managedCases[] = {
     {"damaged/enc-aes256-startxref-at-obj.pdf", {{.moved = 3, .before = 1}}},
     // R-FAQ whose startxref points 8 bytes into its cross-reference stream,
     // and 64 and 65, into the stream's dictionary: Poppler reads no page of
-    // it, the others every page.
+    // it, the others every page. And 3, where the bytes read "5 0 obj" of
+    // the stream's "1045 0 obj": MuPDF reads page 1 as the stream, Poppler
+    // and pdf.js every page.
     {"damaged/rfaq-startxref-8-bytes-into-its-section.pdf", {{.deleted = 26}, {.moved = 52, .before = 1}}},
     {"damaged/rfaq-startxref-8-bytes-into-its-section.pdf", {{.deleted = 26}, {.moved = 52, .before = 1}}, 56},
     {"damaged/rfaq-startxref-8-bytes-into-its-section.pdf", {{.deleted = 26}, {.moved = 52, .before = 1}}, 57},
+    {"damaged/rfaq-startxref-8-bytes-into-its-section.pdf", {{.deleted = 26}, {.moved = 1, .before = 52}}, -5},
 };
-
-// `path`'s last startxref moved `later` bytes on.
-void moveStartxref(const QString& path, int later)
-{
-    QByteArray bytes = test::fileBytes(path);
-    const qsizetype keyword = bytes.lastIndexOf("startxref");
-    ASSERT_GE(keyword, 0);
-    static const QRegularExpression offset(QStringLiteral("\\d+"));
-    const QRegularExpressionMatch found = offset.match(QString::fromLatin1(bytes), keyword);
-    ASSERT_TRUE(found.hasMatch());
-    bytes.replace(found.capturedStart(), found.capturedLength(),
-                  QByteArray::number(found.captured().toLongLong() + later));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // Whether the save appended the tree's change alone, not the document
 // written whole again. (With it may go a section of every object and the
@@ -151,7 +139,7 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
     const QString fixture = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name);
     const QString read = fixtureCopy(env, fixture);
     if (c.startxrefLater)
-        ASSERT_NO_FATAL_FAILURE(moveStartxref(read, c.startxrefLater));
+        ASSERT_TRUE(test::moveLastStartxref(read, c.startxrefLater));
     const QByteArray before = test::fileBytes(read);
     const Counted counted = countedBy(read);
     // The pages the readers count; where Poppler reads none, mutool's.

@@ -21,6 +21,7 @@
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/FileBytes.h"
 #include "support/PdfFixtureBuilder.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ struct DamagedFile {
     // Whether the file's own tree takes a page added at its end: else the
     // page manager's Done says why and changes nothing.
     bool treeTakesAPage;
+    int startxrefLater = 0; // bytes the file's last startxref is moved on first
+    int textEditedOn = 0;   // the page Edit Text edits, from 1, where it is known
 };
 
 const DamagedFile damagedFiles[] = {
@@ -57,6 +60,10 @@ const DamagedFile damagedFiles[] = {
     // A bit flipped in R-FAQ: MuPDF's repair loses every object; the
     // lenient reading of the tree finds all 52 pages.
     {"damaged-rfaq-save-empties-every-page.pdf", {}, true},
+    // R-FAQ whose startxref points 3 bytes into its cross-reference
+    // stream's "1045 0 obj", where the bytes read "5 0 obj": MuPDF takes
+    // page 1 for the stream, Poppler and pdf.js read it.
+    {"rfaq-startxref-8-bytes-into-its-section.pdf", {}, true, -5, 1},
 };
 
 QString fixturePath(const char* name)
@@ -65,12 +72,14 @@ QString fixturePath(const char* name)
 }
 
 // A private copy of the fixture, as the user's file.
-QString copyOf(const test::TempEnvironment& env, const char* name)
+QString copyOf(const test::TempEnvironment& env, const DamagedFile& file)
 {
-    const QString path = QDir(env.root()).filePath(QLatin1String(name));
+    const QString path = QDir(env.root()).filePath(QLatin1String(file.name));
     QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(fixturePath(name), path));
+    EXPECT_TRUE(QFile::copy(fixturePath(file.name), path));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.startxrefLater)
+        EXPECT_TRUE(test::moveLastStartxref(path, file.startxrefLater));
     return path;
 }
 
@@ -161,9 +170,9 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
     for (const DamagedFile& file : damagedFiles) {
-        SCOPED_TRACE(file.name);
+        SCOPED_TRACE(std::string(file.name) + ", startxref " + std::to_string(file.startxrefLater) + " bytes later");
         test::TempEnvironment env;
-        const QString path = copyOf(env, file.name);
+        const QString path = copyOf(env, file);
         const Shown shown = shownBy(path);
         const QByteArray before = bytesOf(path);
 
@@ -246,9 +255,9 @@ TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
     for (const DamagedFile& file : damagedFiles) {
-        SCOPED_TRACE(file.name);
+        SCOPED_TRACE(std::string(file.name) + ", startxref " + std::to_string(file.startxrefLater) + " bytes later");
         test::PageEditPieces run;
-        const QString path = copyOf(run.env, file.name);
+        const QString path = copyOf(run.env, file);
         const Shown shown = shownBy(path);
         const QByteArray before = bytesOf(path);
         run.open(path);
@@ -281,6 +290,8 @@ TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
             if (run.session.hasEdits)
                 edited = i;
         }
+        if (file.textEditedOn)
+            EXPECT_EQ(edited + 1, file.textEditedOn);
         if (edited < 0)
             continue; // no page the document reads holds text to edit
         const SaveStatus saved = run.save.saveCommand();
@@ -303,9 +314,9 @@ TEST(DamagedFileSaves, AddedPdfPagesAreThePagesTheFileShows)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
     for (const DamagedFile& file : damagedFiles) {
-        SCOPED_TRACE(file.name);
+        SCOPED_TRACE(std::string(file.name) + ", startxref " + std::to_string(file.startxrefLater) + " bytes later");
         test::TempEnvironment env;
-        const QString added = copyOf(env, file.name);
+        const QString added = copyOf(env, file);
         const Shown shown = shownBy(added);
         const QList<int> unreadable = PdfDocument::openFile(added).value().unreadablePages();
         Shown readable;

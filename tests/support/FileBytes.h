@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cctype>
+
 namespace davu::test {
 
 // What the file at `path` holds; empty when it cannot be read.
@@ -18,6 +20,27 @@ inline bool putFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The file at `path` with the offset its last "startxref" names moved
+// `later` bytes on (back where negative); false where it names none or
+// cannot be rewritten.
+inline bool moveLastStartxref(const QString& path, qint64 later)
+{
+    QByteArray bytes = fileBytes(path);
+    const qsizetype keyword = bytes.lastIndexOf("startxref");
+    if (keyword < 0)
+        return false;
+    qsizetype first = keyword + 9;
+    while (first < bytes.size() && !std::isdigit(static_cast<unsigned char>(bytes[first])))
+        ++first;
+    qsizetype end = first;
+    while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
+        ++end;
+    if (end == first)
+        return false;
+    const qint64 offset = bytes.mid(first, end - first).toLongLong() + later;
+    return offset >= 0 && putFileBytes(path, bytes.replace(first, end - first, QByteArray::number(offset)));
 }
 
 } // namespace davu::test

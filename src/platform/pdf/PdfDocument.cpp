@@ -57,6 +57,7 @@ struct Opened {
     int needsPassword = 0;
     int encrypted = 0;
     int hasPageTree = 0;
+    bool sectionInsideHeader = false; // readSectionNamedInsideItsHeader
 };
 
 int hasPageTree(fz_context* ctx, pdf_document* doc)
@@ -75,6 +76,9 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
     {
         stream = from.file ? PdfFileSource::openStream(ctx, from.file) : fz_open_buffer(ctx, from.source);
         out.doc = pdf_open_document_with_stream(ctx, stream);
+        // Before the tree is looked at: it may lead to the object MuPDF
+        // took for the section.
+        out.sectionInsideHeader = detail::readSectionNamedInsideItsHeader(ctx, out.doc);
         // Protected as MuPDF reads it: an /Encrypt that leads to no
         // dictionary (an object that does not parse) protects nothing.
         out.encrypted = out.doc->crypt != nullptr;
@@ -245,6 +249,8 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
     // every reference to what they lost.
     if (opened.doc->repair_attempted)
         detail::keepUnreadableObjects(opened.doc);
+    if (opened.sectionInsideHeader)
+        state->damageFound = true;
     if (!opened.needsPassword && !opened.hasPageTree && lost == LostObjects::readAgain
         && detail::salvageObjects(ctx, *state) > 0) {
         mu::guarded(ctx, [&] {

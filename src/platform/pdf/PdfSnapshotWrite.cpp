@@ -52,6 +52,8 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
     {
         stream = PdfFileSource::openJoinedStream(ctx, head, tail);
         doc = pdf_open_document_with_stream(ctx, stream);
+        // The document's file, read as the document read it.
+        detail::readSectionNamedInsideItsHeader(ctx, doc);
         if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
             fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
         detail::holdClearStreams(ctx, doc);

@@ -32,6 +32,17 @@ struct PdfHeaderScan;
 // than in the middle of a render. Plain C-style: runs under fz_try.
 void settlePageCount(fz_context* ctx, pdf_document* doc);
 
+// Where the file's last "startxref" points into the number of its
+// cross-reference stream's header ("5 0 obj" of "1045 0 obj"), MuPDF reads
+// the section there and takes it for the object of the number it read as
+// well, which then reads as the section. Poppler and pdf.js read the
+// section alone and that object where the section's rows name it: it is
+// entered so, and the document's last section is taken to start at its
+// header. Whether it was: the file is then damaged, and appended to as it
+// stands. For a document MuPDF opened without repair, before anything is
+// read of it; the caller holds the document's lock.
+bool readSectionNamedInsideItsHeader(fz_context* ctx, pdf_document* doc);
+
 // Refusals are kept for `doc` from now on, until it is forgotten. For
 // documents MuPDF repaired; the caller holds the document's lock.
 void keepUnreadableObjects(pdf_document* doc);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PdfByteClasses.h"
+#include "PdfDamagedFile.h"
 #include "PdfHeaderScan.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/base/PdfDocumentState.h"
@@ -408,6 +409,88 @@ std::map<int, PdfSentHeader> headersSentTo(fz_context* ctx, const PdfDocumentSta
             sent[num] = {gen, header};
     }
     return sent;
+}
+
+bool readSectionNamedInsideItsHeader(fz_context* ctx, pdf_document* doc)
+{
+    if (!doc || !doc->file || doc->repair_attempted || doc->startxref <= 0)
+        return false;
+    // The digits before where "startxref" points, back to the number's
+    // first, and the number MuPDF read from there.
+    constexpr int64_t widest = 20;
+    const int64_t named = doc->startxref;
+    const int64_t from = std::max<int64_t>(0, named - widest);
+    char bytes[2 * widest];
+    int64_t n = 0;
+    if (mu::guarded(ctx, [&] {
+            fz_seek(ctx, doc->file, from, SEEK_SET);
+            n = int64_t(fz_read(ctx, doc->file, reinterpret_cast<unsigned char*>(bytes), sizeof bytes));
+        }).failed())
+        return false;
+    const int64_t at = named - from;
+    if (n <= at || !isDigit(bytes[at]))
+        return false;
+    int64_t start = at;
+    while (start > 0 && isDigit(bytes[start - 1]))
+        --start;
+    if (start == at || (start == 0 && from > 0) || (start > 0 && !isDelimiter(bytes[start - 1])))
+        return false;
+    int64_t num = 0;
+    for (int64_t i = at; i < n && isDigit(bytes[i]) && num < PDF_MAX_OBJECT_NUMBER; ++i)
+        num = num * 10 + (bytes[i] - '0');
+    // MuPDF took that object for the section it read there.
+    pdf_xref_entry* entry = nullptr;
+    bool taken = false;
+    mu::guarded(ctx, [&] {
+        if (num <= 0 || num >= pdf_xref_len(ctx, doc))
+            return;
+        entry = pdf_get_xref_entry(ctx, doc, int(num));
+        taken = entry && entry->type == 'n' && entry->ofs == named && pdf_is_dict(ctx, entry->obj)
+                && pdf_name_eq(ctx, pdf_dict_get(ctx, entry->obj, PDF_NAME(Type)), PDF_NAME(XRef));
+    });
+    if (!taken)
+        return false;
+    // The section's rows, read from its header.
+    SectionRows rows;
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    bool read = false;
+    {
+        const RepairFlagHeld unrepaired(doc);
+        int64_t prev = -1;
+        bool stream = false;
+        read = !mu::guarded(ctx, [&] {
+                    readSection(ctx, doc, doc->file, &lexbuf.base, from + start, &prev, &stream, &rows);
+                }).failed();
+    }
+    pdf_lexbuf_fin(ctx, &lexbuf.base);
+    if (!read)
+        return false;
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == num; });
+    // As MuPDF enters a section's row; none where the section lists none,
+    // so that an older section's row is read.
+    char type = 0;
+    if (row != rows.end())
+        type = row->second.type == 0 ? 'f' : row->second.type == 1 ? 'n' : row->second.type == 2 ? 'o' : 0;
+    // Looked up again: reading the section may have moved MuPDF's table.
+    const mu::Caught entered = mu::guarded(ctx, [&] {
+        entry = pdf_get_xref_entry(ctx, doc, int(num));
+        if (!entry || entry->type != 'n' || entry->ofs != named)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the section's object moved");
+        pdf_drop_obj(ctx, entry->obj);
+        entry->obj = nullptr;
+        fz_drop_buffer(ctx, entry->stm_buf);
+        entry->stm_buf = nullptr;
+        entry->stm_ofs = 0;
+        entry->type = type;
+        entry->ofs = type ? row->second.field2 : 0;
+        entry->gen = type ? int(row->second.field3) : 0;
+        entry->num = int(num);
+    });
+    if (entered.failed())
+        return false;
+    doc->startxref = from + start;
+    return true;
 }
 
 } // namespace davu::detail
