@@ -16,8 +16,9 @@ QString opacityText(double opacity)
 }
 
 TextMarkupVectorAnnotation::TextMarkupVectorAnnotation(const TextMarkupAnnotation& model)
-    : kind(model.markupType), quads(model.quads), foot(model.foot), mainColor(davu::mainColor(model.color, NativeColors::systemYellow)),
-      opacity(model.opacity), bounds(model.bounds.adjusted(-2, -2, 2, 2))
+    : kind(model.markupType), quads(model.quads), foot(model.foot),
+      mainColor(davu::mainColor(model.color, NativeColors::systemYellow)), opacity(model.opacity),
+      bounds(model.bounds.adjusted(-2, -2, 2, 2))
 {
     drawColor = withOpacity(mainColor, model.opacity);
 }

@@ -128,8 +128,8 @@ QTransform AnnotationPainter::pageFrameToCanvas(QTransform& pageToFrame) const
     return pageToFrame.inverted() * m_pageToCanvas;
 }
 
-void AnnotationPainter::drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad,
-                                       const QColor& colour, TextFoot foot) const
+void AnnotationPainter::drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad, const QColor& colour,
+                                       TextFoot foot) const
 {
     // Lines run along the marked text, at its foot, as other readers draw
     // them: along the page's own x axis unless the quad's points say the

@@ -65,8 +65,7 @@ const Foreign foreign[] = {
     // grey tells from white) half outside the crop box.
     {"highlight", QRectF(67.3, 7.3, 237.4, 29.4),
      "/Subtype /Highlight /F 4 /C [1 0.5 0] /QuadPoints [72 12 300 12 72 32 300 32]",
-     "1 0.5 0 rg 72 32 m 67.3 36.7 67.3 7.3 72 12 c 300 12 l 304.7 7.3 304.7 36.7 300 32 c f",
-     "67.3 7.3 304.7 36.7"},
+     "1 0.5 0 rg 72 32 m 67.3 36.7 67.3 7.3 72 12 c 300 12 l 304.7 7.3 304.7 36.7 300 32 c f", "67.3 7.3 304.7 36.7"},
     {"underline", QRectF(70.75, 640.75, 230.5, 22.5),
      "/Subtype /Underline /F 4 /C [0 0.6 0] /QuadPoints [72 642 300 642 72 662 300 662]",
      "0 0.6 0 RG 1.25 w 72 659.14 m 300 659.14 l S", "70.75 640.75 301.25 663.25"},
