@@ -80,6 +80,10 @@ const Foreign foreign[] = {
      "228 722 l 234 719.14 l 240 722 l 246 719.14 l 252 722 l 258 719.14 l 264 722 l 270 719.14 l 276 722 l "
      "282 719.14 l 288 722 l 294 719.14 l 300 722 l S",
      "70.75 700.75 301.25 723.25"},
+    // Text reading upward on the page: its foot on the right.
+    {"upward underline", QRectF(538.75, 178.75, 18.5, 202.5),
+     "/Subtype /Underline /F 4 /C [0 0 1] /QuadPoints [540 180 540 380 556 180 556 380]",
+     "0 0 1 RG 1.25 w 553.71 180 m 553.71 380 l S", "538.75 178.75 557.25 381.25"},
     {"hidden ink", QRectF(300, 500, 100, 60), "/Subtype /Ink /F 6 /C [0 0 1] /InkList [[305 505 395 555]]",
      "0 0 1 RG 6 w 5 5 m 95 55 l S", "0 0 100 60", true},
     {"no-view square", QRectF(100, 500, 100, 60), "/Subtype /Square /F 32 /C [0 0.6 0]", "0 0.6 0 rg 0 0 100 60 re f",
