@@ -32,8 +32,11 @@ void TextMarkupVectorAnnotation::draw(QPainter& painter) const
         // Drawn with the text's foot at the least y, turned onto the quad.
         QRectF q;
         const QTransform textToQuad = uprightTextOfQuad(quad, foot, true, q);
-        painter.save();
-        painter.setTransform(textToQuad, true);
+        const bool turned = foot != TextFoot::bottom;
+        if (turned) {
+            painter.save();
+            painter.setTransform(textToQuad, true);
+        }
         const double h = q.height();
         QPen pen(drawColor);
         pen.setCapStyle(Qt::RoundCap);
@@ -66,7 +69,8 @@ void TextMarkupVectorAnnotation::draw(QPainter& painter) const
             break;
         }
         }
-        painter.restore();
+        if (turned)
+            painter.restore();
     }
     painter.restore();
 }
