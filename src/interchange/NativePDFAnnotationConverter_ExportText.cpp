@@ -62,8 +62,8 @@ std::optional<PdfAnnotation> exportTextMarkup(const TextMarkupAnnotation& markup
     QList<QPointF> points;
     const QPointF o = a.bounds().topLeft();
     for (const QRectF& q : markup.quads)
-        points << QPointF(q.left(), q.bottom()) - o << QPointF(q.right(), q.bottom()) - o
-               << QPointF(q.left(), q.top()) - o << QPointF(q.right(), q.top()) - o;
+        for (const QPointF& p : quadPointsOf(q, markup.foot))
+            points << p - o;
     a.setQuadrilateralPoints(points);
     return a;
 }

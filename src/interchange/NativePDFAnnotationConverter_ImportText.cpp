@@ -88,6 +88,10 @@ TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageI
     const QList<double> n =
         PdfObject::annotationDictionary(annotation).get(u"QuadPoints").toNumbers().value_or(QList<double>());
     std::vector<QRectF> quads;
+    // The points' order says where the text's foot is (upper-left,
+    // upper-right, lower-left, lower-right of the text as written), as
+    // readers take it: the first quad that has a size decides for all.
+    std::optional<TextFoot> foot;
     for (qsizetype q = 0; q + 8 <= n.size(); q += 8) {
         double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
         for (qsizetype k = q; k < q + 8; k += 2) {
@@ -96,8 +100,12 @@ TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageI
             minY = std::min(minY, n[k + 1]);
             maxY = std::max(maxY, n[k + 1]);
         }
-        if (maxX - minX > 1 && maxY - minY > 1)
+        if (maxX - minX > 1 && maxY - minY > 1) {
             quads.emplace_back(minX, minY, maxX - minX, maxY - minY);
+            if (!foot)
+                foot = textFootOf(QPointF(n[q], n[q + 1]), QPointF(n[q + 2], n[q + 3]), QPointF(n[q + 4], n[q + 5]),
+                                  QPointF(n[q + 6], n[q + 7]));
+        }
     }
     if (!quads.empty() && !unionOf(quads).intersects(bounds)) {
         for (QRectF& r : quads)
@@ -105,9 +113,12 @@ TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageI
         if (!unionOf(quads).intersects(bounds))
             quads.clear();
     }
-    if (quads.empty())
+    if (quads.empty()) {
         quads.push_back(bounds);
+        foot.reset();
+    }
     markup.quads = quads;
+    markup.foot = foot.value_or(TextFoot::bottom);
     markup.bounds = unionOf(quads);
     return markup;
 }

@@ -16,8 +16,9 @@ QString opacityText(double opacity)
 }
 
 TextMarkupVectorAnnotation::TextMarkupVectorAnnotation(const TextMarkupAnnotation& model)
-    : kind(model.markupType), quads(model.quads), mainColor(davu::mainColor(model.color, NativeColors::systemYellow)),
-      opacity(model.opacity), bounds(model.bounds.adjusted(-2, -2, 2, 2))
+    : kind(model.markupType), quads(model.quads), foot(model.foot),
+      mainColor(davu::mainColor(model.color, NativeColors::systemYellow)), opacity(model.opacity),
+      bounds(model.bounds.adjusted(-2, -2, 2, 2))
 {
     drawColor = withOpacity(mainColor, model.opacity);
 }
@@ -27,7 +28,15 @@ void TextMarkupVectorAnnotation::draw(QPainter& painter) const
     painter.save();
     if (kind == TextMarkupType::highlight)
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    for (const QRectF& q : quads) {
+    for (const QRectF& quad : quads) {
+        // Drawn with the text's foot at the least y, turned onto the quad.
+        QRectF q;
+        const QTransform textToQuad = uprightTextOfQuad(quad, foot, true, q);
+        const bool turned = foot != TextFoot::bottom;
+        if (turned) {
+            painter.save();
+            painter.setTransform(textToQuad, true);
+        }
         const double h = q.height();
         QPen pen(drawColor);
         pen.setCapStyle(Qt::RoundCap);
@@ -60,6 +69,8 @@ void TextMarkupVectorAnnotation::draw(QPainter& painter) const
             break;
         }
         }
+        if (turned)
+            painter.restore();
     }
     painter.restore();
 }
@@ -82,8 +93,8 @@ PdfAnnotation TextMarkupVectorAnnotation::annotation() const
     QList<QPointF> points;
     const QPointF origin = a.bounds().topLeft();
     for (const QRectF& q : quads)
-        points << QPointF(q.left(), q.bottom()) - origin << QPointF(q.right(), q.bottom()) - origin
-               << QPointF(q.left(), q.top()) - origin << QPointF(q.right(), q.top()) - origin;
+        for (const QPointF& p : quadPointsOf(q, foot))
+            points << p - origin;
     if (kind == TextMarkupType::squiggly) {
         QList<QList<QPointF>> paths;
         for (const QRectF& q : quads)

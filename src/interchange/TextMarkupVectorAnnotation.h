@@ -19,6 +19,7 @@ public:
 
     TextMarkupType kind = TextMarkupType::highlight;
     std::vector<QRectF> quads;
+    TextFoot foot = TextFoot::bottom;
     QColor drawColor;
     QColor mainColor; // alpha 1
     double opacity = 1;

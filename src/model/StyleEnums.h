@@ -26,6 +26,14 @@ template <> struct EnumNames<TextMarkupType> {
     static constexpr const char* names[] = {"highlight", "underline", "strikethrough", "squiggly"};
 };
 
+// The side of a text markup's quads on which the marked text stands (its
+// foot), in the page's own space: the bottom unless another program's
+// quadrilaterals put it elsewhere.
+enum class TextFoot { bottom, top, left, right };
+template <> struct EnumNames<TextFoot> {
+    static constexpr const char* names[] = {"bottom", "top", "left", "right"};
+};
+
 enum class ArrowEndStyle { none, singleEnd, doubleEnd };
 template <> struct EnumNames<ArrowEndStyle> {
     static constexpr const char* names[] = {"none", "singleEnd", "doubleEnd"};

@@ -75,8 +75,10 @@ public:
     void drawCalloutShape(QPainter& painter, bool fill, const QRectF& rect) const;
     void strokeSquiggle(QPainter& painter, const QRectF& quad) const;
     // One quad of a text markup (page space), in the page's own orientation:
-    // a line along the page's x axis stays along it on a turned page.
-    void drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad, const QColor& colour) const;
+    // a line along the page's x axis stays along it on a turned page; the
+    // line stands on the text's foot.
+    void drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad, const QColor& colour,
+                        TextFoot foot = TextFoot::bottom) const;
     // Dash lengths of a border style in canvas points (empty for solid).
     QVector<qreal> dashPattern(BorderStyle style) const;
 

@@ -128,16 +128,18 @@ QTransform AnnotationPainter::pageFrameToCanvas(QTransform& pageToFrame) const
     return pageToFrame.inverted() * m_pageToCanvas;
 }
 
-void AnnotationPainter::drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad,
-                                       const QColor& colour) const
+void AnnotationPainter::drawMarkupQuad(QPainter& painter, TextMarkupType type, const QRectF& quad, const QColor& colour,
+                                       TextFoot foot) const
 {
-    // Lines run along the page's own x axis, as the marked text does and as
-    // other readers draw them: on a turned page they turn with it.
+    // Lines run along the marked text, at its foot, as other readers draw
+    // them: along the page's own x axis unless the quad's points say the
+    // text stands otherwise; on a turned page they turn with it.
     QTransform pageToFrame;
-    const QTransform frameToCanvas = pageFrameToCanvas(pageToFrame);
+    QTransform frameToCanvas = pageFrameToCanvas(pageToFrame);
     if (!frameToCanvas.isAffine() || !std::isfinite(frameToCanvas.m11()))
         return;
-    const QRectF q = pageToFrame.mapRect(quad.normalized());
+    QRectF q;
+    frameToCanvas = uprightTextOfQuad(pageToFrame.mapRect(quad.normalized()), foot, false, q) * frameToCanvas;
     painter.save();
     painter.setTransform(frameToCanvas, true);
     QPen pen(colour, 1, Qt::SolidLine, Qt::RoundCap);
@@ -173,7 +175,7 @@ void AnnotationPainter::drawTextMarkup(const TextMarkupAnnotation& markup, QPain
     for (const QRectF& quad : markup.quads) {
         if (++drawn > maximumLoopSteps)
             break;
-        drawMarkupQuad(painter, markup.markupType, quad, *colour);
+        drawMarkupQuad(painter, markup.markupType, quad, *colour, markup.foot);
     }
 }
 

@@ -35,6 +35,11 @@ constexpr qlonglong hiddenFlags = 2 | 32; // Hidden, NoView
 constexpr qlonglong noRotateFlag = 16;
 
 const QStringList drawnFromTheirOwnDrawing{QStringLiteral("Text"), QStringLiteral("FreeText"), QStringLiteral("Stamp")};
+// Text markups, drawn from their quadrilaterals: a squiggle on the side of
+// each that its points' order makes the text's foot, whichever way the page
+// turns. (The underline and strike-out lie on the page's dark box, where
+// grey hides them: they are judged on white pages elsewhere.)
+const QStringList markups{QStringLiteral("Highlight"), QStringLiteral("Squiggly")};
 
 // The grey the canvas's margin is filled with, round the page.
 constexpr uchar marginGrey = 160;
@@ -170,12 +175,14 @@ QString boxText(const QRect& r)
 // Pages upright, turned by /Rotate 90, 180 and 270, and cropped (also into
 // the annotations), holding another program's annotations with drawings of
 // their own (MuPDF's: a note with /F 28, a text box, an "APPROVED" stamp,
-// shapes, lines and markup), some hidden by their flags (an ink with /F 6,
-// a circle with /F 36), the same hidden without drawings, and a stamp
-// larger than its page. The canvas draws each annotation where Poppler
-// draws it (72 dpi: its box within 10 % + 4 pixels), the stamp as Poppler
-// draws it (not squeezed into the turned box), the hidden ones nowhere, and
-// nothing past the page.
+// shapes, lines and markup, the markup's points in the order that puts the
+// text's foot at the top of each quad), some hidden by their flags (an ink
+// with /F 6, a circle with /F 36), the same hidden without drawings, and a
+// stamp larger than its page. The canvas draws each annotation where
+// Poppler draws it (72 dpi: its box within 10 % + 4 pixels), the stamp as
+// Poppler draws it (not squeezed into the turned box), a highlight the crop
+// box cuts as far as it shows, the hidden ones nowhere, and nothing past the
+// page.
 TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm");
@@ -190,18 +197,20 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
         QRectF crop;          // none: as the fixture has it
         bool hides;           // its ink is made Hidden and its circle NoView
         int compared;         // notes, text boxes and stamps shown
+        int markedUp;         // text markups shown
         bool upright = false; // its stamp is made NoRotate
     } rows[] = {
-        {"upright", notes, 0, {}, true, 3},
-        {"turned by /Rotate 90", notes, 90, {}, true, 3},
-        {"turned by /Rotate 180", notes, 180, {}, true, 3},
-        {"turned by /Rotate 270", notes, 270, {}, true, 3},
-        {"turned by /Rotate 270 and cropped", notes, 270, QRectF(20, 20, 572, 752), true, 3},
-        {"turned by /Rotate 90 and cropped into the annotations", notes, 90, QRectF(40, 60, 500, 700), true, 3},
-        {"turned by /Rotate 270, the stamp staying upright", notes, 270, {}, false, 3, true},
-        {"without drawings of their own", withoutDrawings, 0, {}, true, 0},
-        {"a stamp past its page", pastThePage, 0, {}, false, 1},
-        {"a stamp past its turned and cropped page", pastThePage, 90, QRectF(30, 40, 240, 250), false, 1},
+        {"upright", notes, 0, {}, true, 3, 2},
+        {"turned by /Rotate 90", notes, 90, {}, true, 3, 2},
+        {"turned by /Rotate 180", notes, 180, {}, true, 3, 2},
+        {"turned by /Rotate 270", notes, 270, {}, true, 3, 2},
+        // The highlight half outside the crop box.
+        {"turned by /Rotate 270 and cropped", notes, 270, QRectF(20, 20, 572, 752), true, 3, 2},
+        {"turned by /Rotate 90 and cropped into the annotations", notes, 90, QRectF(40, 60, 500, 700), true, 3, 1},
+        {"turned by /Rotate 270, the stamp staying upright", notes, 270, {}, false, 3, 2, true},
+        {"without drawings of their own", withoutDrawings, 0, {}, true, 0, 1},
+        {"a stamp past its page", pastThePage, 0, {}, false, 1, 0},
+        {"a stamp past its turned and cropped page", pastThePage, 90, QRectF(30, 40, 240, 250), false, 1, 0},
     };
     int made = 0;
     for (const auto& row : rows) {
@@ -241,7 +250,7 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
         ASSERT_TRUE(opened.ok());
         const PdfPage page = opened.value().page(0);
         const QTransform shown = page.displayTransform(PdfBox::Crop);
-        int compared = 0, hidden = 0;
+        int compared = 0, markedUp = 0, hidden = 0;
         for (const PdfAnnotation& a : page.annotations()) {
             if (a.type() == QLatin1String("Popup"))
                 continue;
@@ -267,16 +276,17 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
                 continue;
             }
             // The kinds whose own drawing the canvas shows as it stands or
-            // placed as readers place it; the others are drawn from what
-            // they are (shapes, lines, markup) and judged elsewhere.
-            if (!drawnFromTheirOwnDrawing.contains(a.type()))
+            // placed as readers place it, and the markups; the others are
+            // drawn from what they are (shapes, lines) and judged elsewhere.
+            const bool markup = markups.contains(a.type());
+            if (!drawnFromTheirOwnDrawing.contains(a.type()) && !markup)
                 continue;
             // Outside the crop box Poppler shows nothing, and neither does the canvas.
             if (expected.isEmpty()) {
                 EXPECT_TRUE(found.isEmpty());
                 continue;
             }
-            ++compared;
+            ++(markup ? markedUp : compared);
             ASSERT_FALSE(found.isEmpty());
             const double across = 0.1 * expected.width() + 4;
             const double along = 0.1 * expected.height() + 4;
@@ -296,6 +306,7 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
             }
         }
         EXPECT_EQ(compared, row.compared);
+        EXPECT_EQ(markedUp, row.markedUp);
         EXPECT_EQ(hidden, row.hides ? 2 : 0);
     }
 }

@@ -1,7 +1,7 @@
 // Other programs' notes (kept upright: /F 28, as many programs write them),
-// stamps and text boxes with drawings of their own, on pages upright, turned
-// by /Rotate 90, 180 and 270, and cropped: changed and saved, each is drawn
-// by Poppler where the editor shows it (a note from where Poppler drew it
+// stamps, text boxes and text markups with drawings of their own, on pages
+// upright, turned by /Rotate 90, 180 and 270, and cropped: changed and
+// saved, each is drawn by Poppler where the editor shows it (a note from where Poppler drew it
 // before, at its size); in the flattened copies and the print, each is
 // drawn where Poppler draws the page; those Hidden or NoView nowhere. Drawn
 // boxes are compared at 72 dpi within a tenth of their size and 4 pixels.
@@ -39,6 +39,7 @@ struct Foreign {
     bool hidden = false; // by its flags, on screen and on paper
 
     bool isNote() const { return entries.contains("/Subtype /Text"); }
+    bool isMarkup() const { return entries.contains("/QuadPoints"); }
     // Pinned upright by its corner however the page turns, as Poppler shows it.
     bool keptUpright() const { return isNote() || entries.contains("/Stamp /F 28"); }
 };
@@ -59,6 +60,30 @@ const Foreign foreign[] = {
      "0 0.5 0 rg 0 0 80 30 re f 1 g 5 5 20 20 re f", "0 0 80 30"},
     {"ink kept upright", QRectF(470, 420, 90, 50), "/Subtype /Ink /F 28 /C [0.6 0 0.6] /InkList [[475 425 555 465]]",
      "0.6 0 0.6 RG 5 w 5 5 m 85 45 l S", "0 0 90 50"},
+    // Text markups as MuPDF draws them, their points in the order that puts
+    // the text's foot at the top of each quad; the highlight (orange, which
+    // grey tells from white) half outside the crop box.
+    {"highlight", QRectF(67.3, 7.3, 237.4, 29.4),
+     "/Subtype /Highlight /F 4 /C [1 0.5 0] /QuadPoints [72 12 300 12 72 32 300 32]",
+     "1 0.5 0 rg 72 32 m 67.3 36.7 67.3 7.3 72 12 c 300 12 l 304.7 7.3 304.7 36.7 300 32 c f", "67.3 7.3 304.7 36.7"},
+    {"underline", QRectF(70.75, 640.75, 230.5, 22.5),
+     "/Subtype /Underline /F 4 /C [0 0.6 0] /QuadPoints [72 642 300 642 72 662 300 662]",
+     "0 0.6 0 RG 1.25 w 72 659.14 m 300 659.14 l S", "70.75 640.75 301.25 663.25"},
+    {"strike-out", QRectF(70.75, 670.75, 230.5, 22.5),
+     "/Subtype /StrikeOut /F 4 /C [1 0 0] /QuadPoints [72 672 300 672 72 692 300 692]",
+     "1 0 0 RG 1.25 w 72 683.43 m 300 683.43 l S", "70.75 670.75 301.25 693.25"},
+    {"squiggly", QRectF(70.75, 700.75, 230.5, 22.5),
+     "/Subtype /Squiggly /F 4 /C [0 0 1] /QuadPoints [72 702 300 702 72 722 300 722]",
+     "0 0 1 RG 1.25 w 72 722 m 78 719.14 l 84 722 l 90 719.14 l 96 722 l 102 719.14 l 108 722 l 114 719.14 l "
+     "120 722 l 126 719.14 l 132 722 l 138 719.14 l 144 722 l 150 719.14 l 156 722 l 162 719.14 l 168 722 l "
+     "174 719.14 l 180 722 l 186 719.14 l 192 722 l 198 719.14 l 204 722 l 210 719.14 l 216 722 l 222 719.14 l "
+     "228 722 l 234 719.14 l 240 722 l 246 719.14 l 252 722 l 258 719.14 l 264 722 l 270 719.14 l 276 722 l "
+     "282 719.14 l 288 722 l 294 719.14 l 300 722 l S",
+     "70.75 700.75 301.25 723.25"},
+    // Text reading upward on the page: its foot on the right.
+    {"upward underline", QRectF(538.75, 178.75, 18.5, 202.5),
+     "/Subtype /Underline /F 4 /C [0 0 1] /QuadPoints [540 180 540 380 556 180 556 380]",
+     "0 0 1 RG 1.25 w 553.71 180 m 553.71 380 l S", "538.75 178.75 557.25 381.25"},
     {"hidden ink", QRectF(300, 500, 100, 60), "/Subtype /Ink /F 6 /C [0 0 1] /InkList [[305 505 395 555]]",
      "0 0 1 RG 6 w 5 5 m 95 55 l S", "0 0 100 60", true},
     {"no-view square", QRectF(100, 500, 100, 60), "/Subtype /Square /F 32 /C [0 0.6 0]", "0 0.6 0 rg 0 0 100 60 re f",
@@ -216,6 +241,34 @@ protected:
 };
 
 } // namespace
+
+// The text markups as read, drawn by the editor where Poppler draws them:
+// lines at the text's foot, as their points' order gives it, whichever way
+// the page turns; a highlight the crop box cuts, as far as it shows.
+TEST_F(TurnedForeignAnnotations, MarkupsShownWherePopplerDrawsThem)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    int made = 0;
+    for (const PageRow& row : pageRows) {
+        SCOPED_TRACE(row.name);
+        const RowPage written = writeRowPage(row, folderFor(QStringLiteral("shown-%1").arg(made++)));
+        ASSERT_EQ(int(written.poppler.size()), foreignCount);
+        SavePieces editor;
+        editor.open(written.path);
+        const PdfPage page = editor.session.pdfDocument.page(0);
+        const std::vector<AnyAnnotation> models = editor.store().annotations();
+        ASSERT_EQ(int(models.size()), foreignCount);
+        for (int i = 0; i < foreignCount; ++i) {
+            if (!foreign[i].isMarkup())
+                continue;
+            SCOPED_TRACE(foreign[i].name);
+            const std::optional<AnyAnnotation> model = modelOf(foreign[i], models);
+            ASSERT_TRUE(model);
+            ASSERT_FALSE(written.poppler[i].isEmpty()) << "Poppler draws it";
+            EXPECT_TRUE(nearBox(editorsBox(*model, page, editor.session.imageService.get()), written.poppler[i]));
+        }
+    }
+}
 
 // Every annotation moved 12 points right and 8 up on its page, saved, and
 // drawn by Poppler: where the editor draws the moved model; a note's icon,

@@ -1,3 +1,4 @@
+#include "model/AnnotationCoding.h"
 #include "model/AnnotationTransforms.h"
 #include "model/EditorTool.h"
 #include "model/MeasureScale.h"
@@ -421,3 +422,46 @@ TEST(Registries, CountsOrderAndNoDuplicates)
 }
 
 } // namespace
+
+// A markup's text foot, as another program's /QuadPoints order gives it:
+// written back in an order that reads as the same foot, a quad's upright
+// text standing on that side, and kept by the stored form (which the
+// editor's own marks, standing on the bottom, leave as it was).
+TEST(TextMarkupAnnotation, TextFootReadWrittenTurnedAndKept)
+{
+    const QRectF quad(100, 200, 60, 20); // y up
+    const struct {
+        TextFoot foot;
+        QPointF footMiddle; // the middle of the quad's side the text stands on
+    } cases[] = {
+        {TextFoot::bottom, {130, 200}},
+        {TextFoot::top, {130, 220}},
+        {TextFoot::left, {100, 210}},
+        {TextFoot::right, {160, 210}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.foot).toStdString());
+        const std::array<QPointF, 4> p = quadPointsOf(quad, c.foot);
+        EXPECT_EQ(textFootOf(p[0], p[1], p[2], p[3]), c.foot);
+        QRectF text;
+        // y up: the text's foot is its least y.
+        const QTransform up = uprightTextOfQuad(quad, c.foot, true, text);
+        expectNear(up.map(QPointF(text.center().x(), text.top())), c.footMiddle);
+        EXPECT_NEAR(up.mapRect(text).width(), quad.width(), 1e-9);
+        // y down (the same quad flipped): its greatest y.
+        const QTransform flip(1, 0, 0, -1, 0, 0);
+        const QTransform down = uprightTextOfQuad(flip.mapRect(quad), c.foot, false, text);
+        expectNear(down.map(QPointF(text.center().x(), text.bottom())), flip.map(c.footMiddle));
+
+        TextMarkupAnnotation markup;
+        markup.bounds = quad;
+        markup.quads = {quad};
+        markup.foot = c.foot;
+        const std::optional<Json> stored = encodeAnnotation(markup);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->contains("textFoot"), c.foot != TextFoot::bottom);
+        const std::optional<AnyAnnotation> read = decodeAnnotation(AnnotationType::textMarkup, *stored);
+        ASSERT_TRUE(read && read->as<TextMarkupAnnotation>());
+        EXPECT_EQ(read->as<TextMarkupAnnotation>()->foot, c.foot);
+    }
+}
