@@ -300,8 +300,11 @@ void EditorViewController::showToast(const QString& message)
 bool EditorViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pageView->viewport()) {
-        if (event->type() == QEvent::Resize) {
-            const QRect area(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size());
+        // On Show too: a viewport resized while its view was hidden may
+        // show at a size no resize event reported, and the canvas would
+        // then leave the pages' far edge undrawn.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            const QRect area(QPoint(0, 0), m_pageView->viewport()->size());
             m_canvas->setGeometry(area);
             m_interaction->setGeometry(area);
             m_banners->placeBanners();

@@ -8,6 +8,7 @@
 #include "editor/EditorZoomControls.h"
 #include "design/ZoomPercentField.h"
 #include "platform/ui/PageView.h"
+#include "tools/canvas/AnnotationCanvasView.h"
 
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -93,6 +94,53 @@ TEST_F(EditorDisplayTest, ResizeInFitWidthModeFitsTheNewWidth)
             EXPECT_NEAR(pages().scaleFactor() * 612, viewportWidth(), 1.0);
             EXPECT_EQ(display().displayedZoomPercent(), 100);
             EXPECT_EQ(editor->zoomControls()->zoomField()->percent(), 100);
+        }
+    }
+}
+
+// The annotation canvas lies over the whole viewport, whatever sizes the
+// viewport went through while the window was hidden: where it fell short,
+// annotations at the pages' far edge were not drawn. Pages fitted to the
+// width that need a vertical bar at one width and none at another.
+TEST_F(EditorDisplayTest, TheCanvasCoversTheViewportAsItShows)
+{
+    const struct {
+        const char* what;
+        QSizeF page;
+        int rotate;
+    } shapes[] = {
+        {"upright", {612, 792}, 0},
+        {"wide", {792, 612}, 0},
+        {"turned and wide", {572, 752}, 270},
+    };
+    for (const auto& p : shapes) {
+        for (const bool loadedFirst : {true, false}) {
+            SCOPED_TRACE(std::string(p.what) + (loadedFirst ? ", loaded before it shows" : ", shown first"));
+            test::FixturePage page;
+            page.size = p.page;
+            page.rotate = p.rotate;
+            test::PdfFixtureBuilder builder;
+            builder.addPage(page);
+            auto document = PdfDocument::openData(builder.build());
+            ASSERT_TRUE(document.ok());
+            editor = std::make_unique<EditorViewController>();
+            editor->resize(1100, 760);
+            const auto load = [&] {
+                editor->loader().setPendingDocument(document.value());
+                editor->loader().loadPendingDocument();
+            };
+            if (loadedFirst)
+                load();
+            editor->show();
+            if (!loadedFirst)
+                load();
+            QApplication::processEvents();
+            EXPECT_EQ(editor->canvas()->geometry(), pages().viewport()->rect());
+            for (const int width : {900, 1300}) {
+                editor->resize(width, 760);
+                QApplication::processEvents();
+                EXPECT_EQ(editor->canvas()->geometry(), pages().viewport()->rect()) << width;
+            }
         }
     }
 }
