@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,9 +80,14 @@ inline QString drawnOutputOf(DrawnOutput output, const QString& input, const QSt
 // Page 1 of `pdf` as Poppler draws it at `dpi` (the shown page: its crop
 // box, turned by its /Rotate), in grey or in colour, its annotations left
 // out when `annotations` is false.
+// Drawn into a folder of its own: beside `pdf` would be the source tree for
+// a fixture, where tests running at once would take each other's pictures.
 inline QImage popplerShownPage(const QString& pdf, int dpi, bool annotations, bool grey)
 {
-    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/poppler-%1").arg(dpi);
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const QString prefix = folder.filePath(QStringLiteral("poppler"));
     QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"),          QString::number(dpi),
                           QStringLiteral("-f"),   QStringLiteral("1"),           QStringLiteral("-l"),
                           QStringLiteral("1"),    QStringLiteral("-singlefile"), QStringLiteral("-cropbox")};
@@ -92,8 +98,7 @@ inline QImage popplerShownPage(const QString& pdf, int dpi, bool annotations, bo
     const ToolRun run = runTool(QStringLiteral("pdftoppm"), arguments << pdf << prefix);
     if (run.exitCode != 0)
         return {};
-    QImage page(prefix + QStringLiteral(".png"));
-    QFile::remove(prefix + QStringLiteral(".png"));
+    const QImage page(prefix + QStringLiteral(".png"));
     return page.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
 }
 

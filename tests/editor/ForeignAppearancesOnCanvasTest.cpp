@@ -8,13 +8,13 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/geometry/PageViewGeometry.h"
 
+#include "editor/DrawnOutputFiles.h"
 #include "editor/OutputEditor.h"
 #include "support/ExternalTools.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
@@ -43,24 +43,6 @@ const QStringList markups{QStringLiteral("Highlight"), QStringLiteral("Squiggly"
 
 // The grey the canvas's margin is filled with, round the page.
 constexpr uchar marginGrey = 160;
-
-// Page 1 of `pdf` as Poppler shows it (its crop box, turned) at 72 dpi in
-// grey, its annotations left out when `annotations` is false.
-QImage popplerShownPageAt72(const QString& pdf, bool annotations)
-{
-    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/poppler");
-    QStringList arguments{QStringLiteral("-gray"),   QStringLiteral("-png"), QStringLiteral("-r"),
-                          QStringLiteral("72"),      QStringLiteral("-f"),   QStringLiteral("1"),
-                          QStringLiteral("-l"),      QStringLiteral("1"),    QStringLiteral("-singlefile"),
-                          QStringLiteral("-cropbox")};
-    if (!annotations)
-        arguments << QStringLiteral("-hide-annotations");
-    if (runTool(QStringLiteral("pdftoppm"), arguments << pdf << prefix).exitCode != 0)
-        return {};
-    QImage page(prefix + QStringLiteral(".png"));
-    QFile::remove(prefix + QStringLiteral(".png"));
-    return page.convertToFormat(QImage::Format_Grayscale8);
-}
 
 // The box of the pixels where `page` differs from `bare` by more than a
 // trace inside `rect` (the shown page's space at 72 dpi, y up); empty for none.
@@ -237,8 +219,8 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
 
         DrawnRow drawn;
         drawn.margin = 80;
-        drawn.poppler = popplerShownPageAt72(input, true);
-        drawn.bare = popplerShownPageAt72(input, false);
+        drawn.poppler = popplerGreyPage(input, 72);
+        drawn.bare = popplerGreyPage(input, 72, false);
         drawn.canvas = canvasRoundPage(input, drawn.bare, drawn.margin);
         ASSERT_FALSE(drawn.poppler.isNull());
         ASSERT_EQ(drawn.bare.size(), drawn.poppler.size());
