@@ -44,22 +44,6 @@ const QStringList markups{QStringLiteral("Highlight"), QStringLiteral("Squiggly"
 // The grey the canvas's margin is filled with, round the page.
 constexpr uchar marginGrey = 160;
 
-// The box of the pixels where `page` differs from `bare` by more than a
-// trace inside `rect` (the shown page's space at 72 dpi, y up); empty for none.
-QRect drawnBoxIn(const QImage& page, const QImage& bare, const QRectF& rect)
-{
-    QRect box;
-    if (page.size() != bare.size())
-        return box;
-    const QRect pixels(QPoint(int(rect.left()), int(page.height() - rect.bottom())),
-                       QPoint(int(rect.right()), int(page.height() - rect.top())));
-    for (int y = std::max(0, pixels.top()); y <= std::min(page.height() - 1, pixels.bottom()); ++y)
-        for (int x = std::max(0, pixels.left()); x <= std::min(page.width() - 1, pixels.right()); ++x)
-            if (std::abs(int(page.constScanLine(y)[x]) - int(bare.constScanLine(y)[x])) > 8)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 // The editor's canvas as the editor draws it over `input`, at 72 dpi: over
 // `bare` (Poppler's page without its annotations, the page view's part),
 // with `margin` pixels of canvas round the page, in grey as Poppler makes it.
@@ -248,8 +232,8 @@ TEST(ForeignAppearancesOnCanvas, DrawnAsPopplerDrawsThemOnTurnedAndCroppedPages)
                 around |= QRectF(corner.x() - 4, corner.y() - upright.height() - 4, upright.width() + 8,
                                  upright.height() + 8);
             }
-            const QRect expected = drawnBoxIn(drawn.poppler, drawn.bare, around);
-            const QRect found = drawnBoxIn(canvas, drawn.bare, around);
+            const QRect expected = changedExtentIn(drawn.poppler, drawn.bare, around, 72);
+            const QRect found = changedExtentIn(canvas, drawn.bare, around, 72);
             SCOPED_TRACE("Poppler " + boxText(expected).toStdString() + ", canvas " + boxText(found).toStdString());
             if (flags & hiddenFlags) {
                 ++hidden;
