@@ -90,7 +90,9 @@ void EditorDocumentLoader::readFileFacts(quint64 load)
         return;
     }
     QPointer<EditorDocumentLoader> self(this);
-    Dispatch::async(
+    // A read of the whole file: on a pool of its own, so the thumbnails and
+    // pages asked for meanwhile never queue behind it.
+    Dispatch::asyncFileRead(
         this,
         [storage = m_session.storageService, path = m_session.pdfFileURL, read = factsReader,
          document = m_session.pdfDocument] {

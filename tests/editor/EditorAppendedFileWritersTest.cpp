@@ -4,7 +4,8 @@
 // so first, as a save does: the page manager's Done (then Save) and its
 // export, Edit Text (then Save) and Export Flattened each write, on a clean
 // file and on a damaged one. Where the other program rewrote the file
-// instead, each says so, with that reason, and makes nothing.
+// instead, also to the same size with its time set back, each says so,
+// with that reason, and makes nothing.
 #include "model/AnnotationStore.h"
 #include "strings/Strings.h"
 
@@ -137,8 +138,10 @@ TEST(EditorAppendedFileWriters, AFileRewrittenInsteadIsSaidToBeAndNothingIsMade)
         SCOPED_TRACE(nameOf(writer));
         test::ChangesWindowPieces window;
         const QString path = window.open(QStringLiteral("doc.pdf"), test::linesPdf(appendedLines));
-        const QByteArray theirs = test::linesPdf({QStringLiteral("Another program's page")});
-        ASSERT_TRUE(test::putFileBytes(path, theirs));
+        // Of the same size and time: only what it holds tells it apart.
+        const QByteArray theirs = test::paddedToSizeOf(path, test::linesPdf({QStringLiteral("Another program's page")}));
+        ASSERT_EQ(theirs.size(), QFileInfo(path).size());
+        ASSERT_TRUE(test::putFileBytesKeepingTime(path, theirs));
         const QString output = QDir(window.env.root()).filePath(QStringLiteral("out.pdf"));
 
         EXPECT_EQ(runWriter(window, writer, output), std::nullopt);

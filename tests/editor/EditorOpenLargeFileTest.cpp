@@ -11,6 +11,7 @@
 #include "model/ShapeAnnotation.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "pages/NavigatorPagesTab.h"
+#include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
@@ -85,6 +86,16 @@ TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFo
     // Let go on every way out of the test too: a job still held would keep
     // the pool that the process waits for as it ends.
     const auto letGo = qScopeGuard([gate] { gate->release(); });
+    // As where the process has one processor, and Qt gives each pool one
+    // thread: what shows must not queue behind the held digest there.
+    const int backgroundThreads = Dispatch::backgroundPool().maxThreadCount();
+    const int renderThreads = Dispatch::renderPool().maxThreadCount();
+    Dispatch::backgroundPool().setMaxThreadCount(1);
+    Dispatch::renderPool().setMaxThreadCount(1);
+    const auto restoreThreads = qScopeGuard([=] {
+        Dispatch::backgroundPool().setMaxThreadCount(backgroundThreads);
+        Dispatch::renderPool().setMaxThreadCount(renderThreads);
+    });
     std::atomic_bool digestStarted{false};
     pieces.loader.factsReader = [gate, &digestStarted](const AnnotationStorageService& s, const QString& file) {
         digestStarted = true;

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -122,14 +123,20 @@ TEST(EditorSaveRewrittenHeldChanges, TheQuestionNamesWhatTheFileAsItIsNowCannotT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeldChangesWindow window;
-        const QString path = window.open(QStringLiteral("doc.pdf"), test::linesPdf(ourLines, c.held == Held::textInFile));
+        // Blank lines after its end leave room for the other program's
+        // file, written over it to the same size.
+        const QString path = window.open(QStringLiteral("doc.pdf"),
+                                         test::linesPdf(ourLines, c.held == Held::textInFile) + QByteArray(1024, '\n'));
         const QString copy = QDir(window.env.root()).filePath(QStringLiteral("mine.pdf"));
         window.make(c.held);
         ASSERT_TRUE(window.holds(c.held));
         const InkAnnotation stroke = test::inkStroke(1);
         window.store().addAnnotation(AnyAnnotation(stroke));
-        const QByteArray theirs = test::linesPdf(theirLines);
-        ASSERT_TRUE(test::putFileBytes(path, theirs)); // the same file, written over
+        // The same file, written over to its own size with its time set
+        // back: only what it holds tells it apart.
+        const QByteArray theirs = test::paddedToSizeOf(path, test::linesPdf(theirLines));
+        ASSERT_EQ(theirs.size(), QFileInfo(path).size());
+        ASSERT_TRUE(test::putFileBytesKeepingTime(path, theirs));
 
         QStringList asked;
         std::optional<DocumentChanges> named;

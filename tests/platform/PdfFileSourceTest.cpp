@@ -2,6 +2,8 @@
 // read to show the first page, and saving still works from what stays on disk.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -127,7 +129,8 @@ TEST(PdfFileSource, WritesComeFromTheFileAsItWasOpened)
 // document read where it was: proven against what the document read of the
 // file whole, the document is written as it was read, that update neither
 // read nor written, also its pages it had not read yet. A file rewritten in
-// place, cut short, or never read whole is refused, saying so.
+// place (also to its own size with its time set back), cut short, or never
+// read whole is refused, saying so; one given another name is proven again.
 TEST(PdfFileSource, AnUpdateAppendedToTheOpenFileIsProvenAndLeftUnread)
 {
     QTemporaryDir dir;
@@ -144,6 +147,7 @@ TEST(PdfFileSource, AnUpdateAppendedToTheOpenFileIsProvenAndLeftUnread)
     const QByteArray theirUpdate = theirs.writeToData(appended).valueOr({}).mid(original.size());
     ASSERT_FALSE(theirUpdate.isEmpty());
 
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-1);
     const auto append = [](const QString& file, const QByteArray& bytes) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::Append));
@@ -166,6 +170,22 @@ TEST(PdfFileSource, AnUpdateAppendedToTheOpenFileIsProvenAndLeftUnread)
              ASSERT_TRUE(writeFile(file, bytes));
          },
          false},
+        {"a byte written over, its time set back", true,
+         [&](const QString& file) {
+             QByteArray bytes = original;
+             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+             ASSERT_TRUE(writeFile(file, bytes));
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+         },
+         false},
+        {"given another name", true,
+         [&](const QString& file) {
+             const QString other = file + QStringLiteral(".other");
+             ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+         },
+         true},
         {"rewritten whole, their update in it", true,
          [&](const QString& file) { ASSERT_TRUE(writeFile(file, theirs.writeToData().valueOr({}))); }, false},
         {"cut short", true, [&](const QString& file) { ASSERT_TRUE(QFile::resize(file, original.size() / 2)); }, false},
@@ -177,7 +197,7 @@ TEST(PdfFileSource, AnUpdateAppendedToTheOpenFileIsProvenAndLeftUnread)
         {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+            ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
         }
         PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
         ASSERT_TRUE(opened.ok());

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cctype>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace davu::test {
 
@@ -20,6 +22,29 @@ inline bool putFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// `bytes` with blank lines after them (which readers pass over) up to the
+// size of the file at `path`; as they are where they are not shorter.
+inline QByteArray paddedToSizeOf(const QString& path, QByteArray bytes)
+{
+    const qint64 size = QFile(path).size();
+    if (bytes.size() < size)
+        bytes.append(QByteArray(size - bytes.size(), '\n'));
+    return bytes;
+}
+
+// The file at `path` written over in place to hold `bytes`, its times set
+// back to what they were: as a program copying another file over it with
+// the times kept leaves it.
+inline bool putFileBytesKeepingTime(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {};
+    if (::stat(name.constData(), &before) != 0 || !putFileBytes(path, bytes))
+        return false;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
 }
 
 // The file at `path` with the offset its last "startxref" names moved

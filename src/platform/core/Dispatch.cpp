@@ -26,9 +26,10 @@ namespace {
 struct OwnPool {
     QThreadPool pool;
 
-    OwnPool(const char* name, QtCleanUpFunction atExit)
+    OwnPool(const char* name, QtCleanUpFunction atExit, int leastThreads = 1)
     {
         pool.setObjectName(QString::fromLatin1(name));
+        pool.setMaxThreadCount(std::max(leastThreads, pool.maxThreadCount()));
         if (QCoreApplication::instance())
             qAddPostRoutine(atExit);
     }
@@ -49,6 +50,14 @@ QThreadPool& Dispatch::renderPool()
         renderPool().clear();
         renderPool().waitForDone();
     });
+    return own.pool;
+}
+
+QThreadPool& Dispatch::fileReadPool()
+{
+    // Two reads at once at least: a window opening a file does not wait for
+    // another window's read of a large one.
+    static OwnPool own("davuror.fileread", [] { fileReadPool().waitForDone(); }, 2);
     return own.pool;
 }
 
@@ -73,6 +82,11 @@ void Dispatch::background(std::function<void()> work)
 void Dispatch::render(std::function<void()> work)
 {
     renderPool().start(QRunnable::create([work = std::move(work)] { runGuarded("[Render]", work); }));
+}
+
+void Dispatch::fileRead(std::function<void()> work)
+{
+    fileReadPool().start(QRunnable::create([work = std::move(work)] { runGuarded("[FileRead]", work); }));
 }
 
 namespace {

@@ -16,9 +16,14 @@ namespace davu {
 
 namespace {
 
-qint64 modifiedNs(const struct stat& st)
+qint64 nanoseconds(const struct timespec& at)
 {
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return qint64(at.tv_sec) * 1000000000 + at.tv_nsec;
+}
+
+PdfFileSource::Stamp stampOf(const struct stat& st)
+{
+    return {qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), st.st_nlink > 0};
 }
 
 // Up to `length` bytes at `offset`: fewer at the end, -1 on a read error.
@@ -143,7 +148,7 @@ std::shared_ptr<PdfFileSource> PdfFileSource::adoptOwn(int fd, QString* error)
     std::shared_ptr<PdfFileSource> source(new PdfFileSource);
     source->m_fd = fd;
     source->m_size = qint64(st.st_size);
-    source->m_modifiedNs = modifiedNs(st);
+    source->m_opened = stampOf(st);
     return source;
 }
 
@@ -199,28 +204,48 @@ fz_stream* PdfFileSource::openChainStream(fz_context* ctx, const std::shared_ptr
     return stm;
 }
 
-bool PdfFileSource::untouched() const
+bool PdfFileSource::Stamp::stillIn(const Stamp& now) const
+{
+    return now.size == size && now.modifiedNs == modifiedNs && (now.changedNs == changedNs || !now.named);
+}
+
+std::optional<PdfFileSource::Stamp> PdfFileSource::stampNow() const
 {
     struct stat st {};
-    return ::fstat(m_fd, &st) == 0 && qint64(st.st_size) == m_size && modifiedNs(st) == m_modifiedNs;
+    if (::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return stampOf(st);
+}
+
+bool PdfFileSource::untouched() const
+{
+    const std::optional<Stamp> now = stampNow();
+    if (!now)
+        return false;
+    if (m_opened.stillIn(*now))
+        return true;
+    // Its names changed (renamed, linked) and a proof since found its bytes
+    // as they were, at the size it had.
+    const std::lock_guard<std::mutex> lock(m_proofLock);
+    return now->size == m_size && m_proven.stillIn(*now);
 }
 
 bool PdfFileSource::unchanged() const
 {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
+    const std::optional<Stamp> now = stampNow();
+    if (!now)
         return false;
-    if (qint64(st.st_size) == m_size && modifiedNs(st) == m_modifiedNs)
+    if (m_opened.stillIn(*now))
         return true;
     const std::lock_guard<std::mutex> lock(m_proofLock);
-    return qint64(st.st_size) == m_provenSize && modifiedNs(st) == m_provenModifiedNs;
+    return m_proven.stillIn(*now);
 }
 
 std::optional<QByteArray> PdfFileSource::digestOfStart(const std::function<void(const char*, qint64)>& sink,
-                                                       qint64* size, qint64* modified) const
+                                                       Stamp* stamp) const
 {
-    struct stat before {};
-    if (::fstat(m_fd, &before) != 0 || qint64(before.st_size) < m_size)
+    const std::optional<Stamp> before = stampNow();
+    if (!before || before->size < m_size)
         return std::nullopt;
     HashStream digest;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
@@ -234,21 +259,19 @@ std::optional<QByteArray> PdfFileSource::digestOfStart(const std::function<void(
         offset += n;
     }
     // Written into while it was read: the bytes may be of two versions.
-    struct stat after {};
-    if (::fstat(m_fd, &after) != 0 || after.st_size != before.st_size || modifiedNs(after) != modifiedNs(before))
+    const std::optional<Stamp> after = stampNow();
+    if (!after || !before->stillIn(*after))
         return std::nullopt;
-    *size = qint64(after.st_size);
-    *modified = modifiedNs(after);
+    *stamp = *after;
     return digest.finish();
 }
 
 std::optional<QByteArray> PdfFileSource::readAsOpened(const std::function<void(const char*, qint64)>& sink)
 {
-    qint64 size = 0;
-    qint64 modified = 0;
-    std::optional<QByteArray> digest = digestOfStart(sink, &size, &modified);
+    Stamp stamp;
+    std::optional<QByteArray> digest = digestOfStart(sink, &stamp);
     // Only bytes read as they were when the file was opened are its own.
-    if (!digest || size != m_size || modified != m_modifiedNs)
+    if (!digest || !m_opened.stillIn(stamp))
         return std::nullopt;
     const std::lock_guard<std::mutex> lock(m_proofLock);
     m_openedDigest = *digest;
@@ -266,14 +289,12 @@ bool PdfFileSource::proveUnchanged()
     }
     if (opened.isEmpty())
         return false;
-    qint64 size = 0;
-    qint64 modified = 0;
-    const std::optional<QByteArray> now = digestOfStart({}, &size, &modified);
+    Stamp stamp;
+    const std::optional<QByteArray> now = digestOfStart({}, &stamp);
     if (!now || *now != opened)
         return false;
     const std::lock_guard<std::mutex> lock(m_proofLock);
-    m_provenSize = size;
-    m_provenModifiedNs = modified;
+    m_proven = stamp;
     return true;
 }
 

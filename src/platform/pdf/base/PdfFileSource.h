@@ -90,6 +90,21 @@ public:
     // Up to `length` bytes at `offset`: fewer at the end, -1 on a read error.
     qint64 readAt(qint64 offset, char* into, qint64 length) const;
 
+    // What the system says of the file without reading it. A program that
+    // writes into it and sets its time back leaves size and time as they
+    // were; the time of the inode's last change it cannot set back.
+    struct Stamp {
+        qint64 size = -1;
+        qint64 modifiedNs = -1;
+        qint64 changedNs = -1;
+        bool named = true;
+        // Whether `now` shows no write since this: the same size and times.
+        // A file that lost its last name (a save renamed a new one over
+        // it) changes its inode's time but can no longer be opened to be
+        // written into.
+        bool stillIn(const Stamp& now) const;
+    };
+
 private:
     PdfFileSource() = default;
     // Takes `fd` (closed on failure); null when it is none or no regular file.
@@ -97,19 +112,19 @@ private:
     bool copyFrom(qint64 start, QIODevice& out) const;
     // The SHA-256 of the file's first size() bytes as it holds them now,
     // and whether nothing wrote into it while they were read.
-    std::optional<QByteArray> digestOfStart(const std::function<void(const char*, qint64)>& sink, qint64* size,
-                                            qint64* modifiedNs) const;
+    std::optional<QByteArray> digestOfStart(const std::function<void(const char*, qint64)>& sink, Stamp* stamp) const;
+    // The file's stamp now; none when it cannot be read.
+    std::optional<Stamp> stampNow() const;
 
     int m_fd = -1;
     qint64 m_size = 0;
-    qint64 m_modifiedNs = 0;
+    Stamp m_opened;
     mutable std::atomic<qint64> m_bytesRead{0};
     // What readAsOpened() found, and the file's size and time when its
     // start was last found to be those bytes.
     mutable std::mutex m_proofLock;
     QByteArray m_openedDigest;
-    qint64 m_provenSize = -1;
-    qint64 m_provenModifiedNs = -1;
+    Stamp m_proven;
 };
 
 } // namespace davu
