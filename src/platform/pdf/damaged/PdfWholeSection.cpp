@@ -16,6 +16,7 @@
 #include "platform/pdf/base/PdfDocumentState.h"
 #include "platform/pdf/base/PdfObjectStreamWriter.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
+#include "platform/pdf/base/PdfTokenizer.h"
 #include "platform/pdf/base/PdfUpdateFaults.h"
 
 namespace davu::detail {
@@ -137,6 +138,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
 {
     pdf_document* doc = state.doc;
     const std::map<int, Row> own = fileOwnRows(ctx, state);
+    PdfTokenizer tokens = sourceTokens(ctx, state, 4096);
     std::vector<Row> rows(static_cast<size_t>(count));
     // Objects a place in an object stream may hold, settled once every
     // stream's own row is.
@@ -171,7 +173,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
                 break;
             }
             int gen = 0;
-            const int64_t at = place.type == 1 ? objectHeaderAt(ctx, state, headerAt + place.field2, num, &gen) : -1;
+            const int64_t at = place.type == 1 ? objectHeaderAt(tokens, headerAt + place.field2, num, &gen) : -1;
             if (at >= 0) {
                 chosen = {1, at - headerAt, gen};
                 break;
@@ -195,7 +197,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
         for (const Row& place : pending->second) {
             int gen = 0;
             if (place.type == 1) {
-                if (const int64_t at = objectHeaderAt(ctx, state, headerAt + place.field2, num, &gen); at >= 0) {
+                if (const int64_t at = objectHeaderAt(tokens, headerAt + place.field2, num, &gen); at >= 0) {
                     rows[size_t(num)] = {1, at - headerAt, gen};
                     break;
                 }
