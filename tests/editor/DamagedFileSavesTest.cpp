@@ -64,6 +64,13 @@ const DamagedFile damagedFiles[] = {
     // stream's "1045 0 obj", where the bytes read "5 0 obj": MuPDF takes
     // page 1 for the stream, Poppler and pdf.js read it.
     {"rfaq-startxref-8-bytes-into-its-section.pdf", {}, true, -5, 1},
+    // No usable table; page 2's content follows 70,000 zero bytes, as a
+    // zeroed disk region leaves it: every reader reads both pages.
+    {"damaged-object-after-70000-zero-bytes.pdf", {}, true},
+    // No usable table; page 1's content, object 45, is nowhere, and
+    // "1045 0 obj" starts two bytes before the first mebibyte ends: page 1
+    // reads empty, as for Poppler and MuPDF.
+    {"damaged-object-number-across-the-first-mebibyte.pdf", {}, true},
 };
 
 QString fixturePath(const char* name)

@@ -4,25 +4,27 @@
 // of a file's syntax tell them, for the code that reads a damaged file's
 // bytes apart from MuPDF.
 
-#include <cstring>
+#include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu::detail {
 
+// The tokenizer's, so that code reading bytes on its own tells them apart
+// as the tokenizer does.
 // White space; a NUL counts, as readers pass over it between tokens.
 inline bool isSpace(unsigned char c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    return PdfTokenizer::isSpace(c);
 }
 
 // What ends a token: white space or a delimiter.
 inline bool isDelimiter(unsigned char c)
 {
-    return isSpace(c) || (c != 0 && std::strchr("()<>[]{}/%", c) != nullptr);
+    return PdfTokenizer::isDelimiter(c);
 }
 
 inline bool isDigit(unsigned char c)
 {
-    return c >= '0' && c <= '9';
+    return PdfTokenizer::isDigit(c);
 }
 
 } // namespace davu::detail

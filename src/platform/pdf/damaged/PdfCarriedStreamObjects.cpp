@@ -9,6 +9,7 @@
 #include "platform/core/Deflate.h"
 #include "platform/pdf/base/PdfStreamBytes.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
+#include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu::detail {
 
@@ -46,6 +47,23 @@ QByteArray readablePart(fz_context* ctx, pdf_document* doc, int stream)
     return {};
 }
 
+// The pairs of numbers (object, offset) the first `pairs` of the header of
+// an object stream's data `part` lists, put in `listed`: up to the first
+// that is no pair of integers, or that `part` may cut short.
+void listHeader(const QByteArray& part, int pairs, std::vector<std::pair<int64_t, int64_t>>* listed)
+{
+    PdfTokenizer tokens{QByteArrayView(part)};
+    for (int i = 0; i < pairs; ++i) {
+        const PdfTokenizer::Token num = tokens.next();
+        if (num.kind != PdfTokenizer::Kind::integer)
+            break;
+        const PdfTokenizer::Token offset = tokens.next();
+        if (offset.kind != PdfTokenizer::Kind::integer || offset.end() >= part.size())
+            break;
+        listed->emplace_back(num.value, offset.value);
+    }
+}
+
 // Puts into the update each object the header of `stream` lists that
 // parses whole from `part` (readablePart), that the file keeps there and
 // the update does not write already, numbering it in `carried`. An object
@@ -73,14 +91,8 @@ void carryFrom(fz_context* ctx, pdf_document* doc, int stream, const QByteArray&
                                                size_t(part.size()));
         const int64_t size = part.size();
         memory = fz_open_buffer(ctx, bytes);
-        for (int i = 0; i < pairs && first >= 0; ++i) {
-            if (pdf_lex(ctx, memory, &lexbuf.base) != PDF_TOK_INT)
-                break;
-            const int64_t num = lexbuf.base.i;
-            if (pdf_lex(ctx, memory, &lexbuf.base) != PDF_TOK_INT || fz_tell(ctx, memory) >= size)
-                break;
-            listed.emplace_back(num, lexbuf.base.i);
-        }
+        if (first >= 0)
+            listHeader(part, pairs, &listed);
         for (const auto& [listedNum, offset] : listed) {
             if (listedNum <= 0 || listedNum >= fileLength || offset < 0 || offset >= size || first + offset >= size)
                 continue;

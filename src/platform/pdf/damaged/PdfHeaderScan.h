@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/pdf/base/MuContext.h"
+#include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu {
 
@@ -42,10 +43,9 @@ struct PdfHeaderScan {
     qint64 highest = 0;
 };
 
-// Every header of the bytes the document was opened from. The keyword
-// "obj" counts where a delimiter or a control character follows it (other
-// readers pass over a vertical tab there), generation and number stand
-// before it, a space between them, and the number follows a delimiter.
+// Every header of the bytes the document was opened from: each "obj" with
+// a header before it as objectHeaderAt reads one (PdfTokenizer::
+// objectHeader), a space between its two numbers.
 // Numbers no file of this size could hold (a flipped bit can make any
 // number of one) are passed over.
 PdfHeaderScan scanObjectHeaders(fz_context* ctx, const PdfDocumentState& state);
@@ -56,10 +56,13 @@ PdfHeaderScan scanObjectHeaders(fz_context* ctx, const PdfDocumentState& state);
 std::vector<int64_t> scanSectionPlaces(fz_context* ctx, const PdfDocumentState& state);
 
 // Where the header of object `num` stands at `at` of the bytes, white space
-// and comments before it passed over as readers pass over them: the offset
-// of its number's first digit, and its generation in `gen`; -1 where no
-// header of that object stands there.
+// and comments before it passed over as readers pass over them, however
+// long they run: the offset of its number's first digit, and its
+// generation in `gen`; -1 where no header of that object stands there.
 int64_t objectHeaderAt(fz_context* ctx, const PdfDocumentState& state, int64_t at, int num, int* gen);
+// The same, read through `tokens` (sourceTokens), for a caller that reads
+// many.
+int64_t objectHeaderAt(PdfTokenizer& tokens, int64_t at, int num, int* gen);
 
 } // namespace detail
 } // namespace davu

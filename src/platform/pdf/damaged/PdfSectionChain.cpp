@@ -46,15 +46,10 @@ qint64 lastStartXref(fz_context* ctx, const PdfDocumentState& state)
 // The offset the "startxref" at `at` names; -1 for none.
 int64_t namedOffset(fz_context* ctx, const PdfDocumentState& state, qint64 at)
 {
-    char bytes[64];
-    const qint64 n = readSource(ctx, state, at + 9, bytes, sizeof bytes);
-    qint64 i = 0;
-    while (i < n && isSpace(bytes[i]))
-        ++i;
-    int64_t offset = -1;
-    for (int digits = 0; i < n && bytes[i] >= '0' && bytes[i] <= '9' && digits < 18; ++i, ++digits)
-        offset = std::max<int64_t>(offset, 0) * 10 + (bytes[i] - '0');
-    return offset;
+    PdfTokenizer tokens = sourceTokens(ctx, state, 256);
+    tokens.seek(at + 9);
+    const PdfTokenizer::Token offset = tokens.next();
+    return offset.isUnsigned(18) ? offset.value : -1;
 }
 
 // The rows of a cross-reference stream's data `rows`, as its /W and /Index
@@ -130,12 +125,13 @@ bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, con
 // first byte.
 bool startsToken(fz_context* ctx, const PdfDocumentState& state, int64_t at, bool first = false)
 {
-    char c = ' ';
-    if (at < 0 || readSource(ctx, state, at, &c, 1) != 1)
+    PdfTokenizer tokens = sourceTokens(ctx, state, 64);
+    const int c = tokens.byteAt(at);
+    if (c < 0)
         return false;
-    if (isSpace(c))
+    if (isSpace(uchar(c)))
         return !first;
-    return at == 0 || (readSource(ctx, state, at - 1, &c, 1) == 1 && isDelimiter(c));
+    return tokens.startsToken(at);
 }
 
 } // namespace

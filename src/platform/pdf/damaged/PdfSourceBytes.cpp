@@ -37,6 +37,13 @@ int64_t fileHeaderOffset(fz_context* ctx, const PdfDocumentState& state)
     return PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
 }
 
+PdfTokenizer sourceTokens(fz_context* ctx, const PdfDocumentState& state, qint64 window)
+{
+    return PdfTokenizer([ctx, &state](qint64 offset, char* into,
+                                      qint64 size) { return readSource(ctx, state, offset, into, size); },
+                        sourceSize(ctx, state), window);
+}
+
 fz_stream* openSourceStream(fz_context* ctx, const PdfDocumentState& state)
 {
     fz_stream* file = nullptr;

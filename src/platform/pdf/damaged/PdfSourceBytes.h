@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/pdf/base/MuContext.h"
+#include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu {
 
@@ -26,6 +27,9 @@ qint64 readSource(fz_context* ctx, const PdfDocumentState& state, qint64 offset,
 qint64 sourceSize(fz_context* ctx, const PdfDocumentState& state);
 // Where the file's "%PDF" stands, which its offsets count from.
 int64_t fileHeaderOffset(fz_context* ctx, const PdfDocumentState& state);
+// The bytes' tokens, read through readSource `window` bytes at a time; the
+// state must outlive it.
+PdfTokenizer sourceTokens(fz_context* ctx, const PdfDocumentState& state, qint64 window = 64 * 1024);
 // A stream of the bytes for MuPDF's reader, to drop when done; null where
 // it cannot be opened.
 fz_stream* openSourceStream(fz_context* ctx, const PdfDocumentState& state);

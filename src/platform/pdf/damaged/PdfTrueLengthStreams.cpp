@@ -1,14 +1,16 @@
 // Streams carried in an update with their true length (PdfTrueLengthStreams.h).
 #include "PdfTrueLengthStreams.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <QByteArray>
 
-#include "PdfByteClasses.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
+
 #include "PdfCarriedStreamObjects.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
+#include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu::detail {
 
@@ -16,61 +18,87 @@ namespace {
 
 constexpr int maxDictionaryTokens = 4096; // a stream's dictionary is shorter
 constexpr int64_t searchChunk = 16 * 1024;
-const char endstream[] = "endstream";
-constexpr int64_t keywordSize = sizeof endstream - 1;
+const QByteArray endstream = "endstream";
+
+// The tokens of the document's file, read through its stream.
+PdfTokenizer fileTokens(fz_context* ctx, fz_stream* file)
+{
+    int64_t size = 0;
+    mu::guarded(ctx, [&] {
+        fz_seek(ctx, file, 0, SEEK_END);
+        size = fz_tell(ctx, file);
+    });
+    return PdfTokenizer(
+        [ctx, file](qint64 offset, char* into, qint64 length) {
+            size_t n = 0;
+            if (mu::guarded(ctx, [&] {
+                    fz_seek(ctx, file, offset, SEEK_SET);
+                    n = fz_read(ctx, file, reinterpret_cast<unsigned char*>(into), size_t(length));
+                }).failed())
+                return qint64(-1);
+            return qint64(n);
+        },
+        size, 4096);
+}
 
 // The /Length the file's own bytes give the stream whose header stands at
-// `ofs`, read as readers that take every digit read it (MuPDF's lexer
-// keeps the low 32 bits of a longer number); -1 where they give no number.
-// Plain C-style.
-int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, int64_t ofs)
+// `ofs`, as written: the number (every digit taken, as readers that take
+// them all read it; MuPDF's lexer keeps the low 32 bits of a longer one),
+// and where it is a reference, the generation in `gen` (-1 where it is
+// none). -1 where they give no number.
+int64_t lengthWritten(PdfTokenizer& tokens, int64_t ofs, int* gen)
 {
-    pdf_lexbuf buf;
-    pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
-    pdf_obj* ref = nullptr;
+    using Kind = PdfTokenizer::Kind;
+    *gen = -1;
+    const std::optional<PdfTokenizer::ObjectHeader> header = tokens.objectHeader(ofs);
+    if (!header)
+        return -1;
+    tokens.seek(header->end);
+    const PdfTokenizer::Token open = tokens.next();
+    if (open.kind != Kind::delimiter || open.text != "<<")
+        return -1;
+    for (int depth = 1, count = 0; depth > 0 && count < maxDictionaryTokens; ++count) {
+        const PdfTokenizer::Token token = tokens.next();
+        if (token.kind == Kind::delimiter && (token.text == "<<" || token.text == "[")) {
+            ++depth;
+        } else if (token.kind == Kind::delimiter && (token.text == ">>" || token.text == "]")) {
+            --depth;
+        } else if (token.kind == Kind::end || token.isKeyword("stream") || token.isKeyword("endobj")) {
+            return -1;
+        } else if (depth == 1 && token.kind == Kind::name && token.text == "Length") {
+            const PdfTokenizer::Token value = tokens.next();
+            if (value.kind != Kind::integer)
+                return -1;
+            // "12 0 R": the number that object holds.
+            const PdfTokenizer::Token generation = tokens.next();
+            if (generation.kind == Kind::integer && tokens.next().isKeyword("R"))
+                *gen = int(std::clamp<int64_t>(generation.value, 0, INT_MAX));
+            return value.value;
+        }
+    }
+    return -1;
+}
+
+// The /Length the file's own bytes give the stream whose header stands at
+// `ofs`, a reference followed; -1 where they give no number. Plain C-style.
+int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, PdfTokenizer& tokens, int64_t ofs)
+{
+    int gen = -1;
+    const int64_t value = lengthWritten(tokens, ofs, &gen);
+    if (gen < 0)
+        return value;
+    if (value <= 0 || value >= pdf_xref_len(ctx, doc))
+        return -1;
+    pdf_obj* ref = pdf_new_indirect(ctx, doc, int(value), gen);
     int64_t length = -1;
-    fz_var(ref);
     fz_try(ctx)
     {
-        fz_stream* file = doc->file;
-        fz_seek(ctx, file, ofs, SEEK_SET);
-        // "12 0 obj <<"
-        bool open = pdf_lex(ctx, file, &buf) == PDF_TOK_INT && pdf_lex(ctx, file, &buf) == PDF_TOK_INT
-                    && pdf_lex(ctx, file, &buf) == PDF_TOK_OBJ && pdf_lex(ctx, file, &buf) == PDF_TOK_OPEN_DICT;
-        for (int depth = 1, tokens = 0; open && depth > 0 && tokens < maxDictionaryTokens; ++tokens) {
-            const pdf_token tok = pdf_lex(ctx, file, &buf);
-            if (tok == PDF_TOK_OPEN_DICT || tok == PDF_TOK_OPEN_ARRAY) {
-                ++depth;
-            } else if (tok == PDF_TOK_CLOSE_DICT || tok == PDF_TOK_CLOSE_ARRAY) {
-                --depth;
-            } else if (tok == PDF_TOK_EOF || tok == PDF_TOK_ERROR || tok == PDF_TOK_STREAM || tok == PDF_TOK_ENDOBJ) {
-                open = false;
-            } else if (depth == 1 && tok == PDF_TOK_NAME && std::strcmp(buf.scratch, "Length") == 0) {
-                open = false;
-                if (pdf_lex(ctx, file, &buf) != PDF_TOK_INT)
-                    break;
-                // The digits as written (as many as 64 bits hold).
-                const int64_t value = std::strtoll(buf.scratch, nullptr, 10);
-                length = value;
-                // "12 0 R": the number that object holds.
-                if (pdf_lex(ctx, file, &buf) != PDF_TOK_INT)
-                    break;
-                const int gen = int(buf.i);
-                if (pdf_lex(ctx, file, &buf) != PDF_TOK_R)
-                    break;
-                length = -1;
-                if (value <= 0 || value >= pdf_xref_len(ctx, doc))
-                    break;
-                ref = pdf_new_indirect(ctx, doc, int(value), gen);
-                if (pdf_is_int(ctx, ref))
-                    length = pdf_to_int64(ctx, ref);
-            }
-        }
+        if (pdf_is_int(ctx, ref))
+            length = pdf_to_int64(ctx, ref);
     }
     fz_always(ctx)
     {
         pdf_drop_obj(ctx, ref);
-        pdf_lexbuf_fin(ctx, &buf);
     }
     fz_catch(ctx)
     {
@@ -80,45 +108,31 @@ int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, int64_t ofs)
 }
 
 // Whether "endstream" follows `at` of the file, white space before it
-// passed over, as readers check a stream's end. Plain C-style.
-bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
+// passed over, as readers check a stream's end.
+bool endsAt(PdfTokenizer& tokens, int64_t at)
 {
-    char bytes[64];
-    fz_seek(ctx, file, at, SEEK_SET);
-    const size_t n = fz_read(ctx, file, reinterpret_cast<unsigned char*>(bytes), sizeof bytes);
-    size_t i = 0;
-    while (i < n && isSpace(bytes[i]))
-        ++i;
-    return n >= i + keywordSize && std::memcmp(bytes + i, endstream, keywordSize) == 0;
+    tokens.seek(at);
+    return tokens.next().isKeyword("endstream");
 }
 
 // The length of the stream whose data starts at `start` of the file: up to
 // its first "endstream", less the end of line before that keyword; -1
-// where none follows. Plain C-style.
-int64_t lengthToItsEnd(fz_context* ctx, fz_stream* file, int64_t start)
+// where none follows.
+int64_t lengthToItsEnd(PdfTokenizer& tokens, int64_t start)
 {
-    unsigned char bytes[searchChunk + keywordSize];
-    for (int64_t at = start;; at += searchChunk) {
-        fz_seek(ctx, file, at, SEEK_SET);
-        const size_t n = fz_read(ctx, file, bytes, sizeof bytes);
-        const unsigned char* found = std::search(bytes, bytes + n, endstream, endstream + keywordSize);
-        if (found != bytes + n) {
-            int64_t end = at + (found - bytes);
-            unsigned char eol[2] = {0, 0};
-            const int64_t back = std::min<int64_t>(end - start, 2);
-            fz_seek(ctx, file, end - back, SEEK_SET);
-            fz_read(ctx, file, eol + 2 - back, size_t(back));
-            if (end > start && eol[1] == '\n') {
-                --end;
-                eol[1] = eol[0];
-            }
-            if (end > start && eol[1] == '\r')
-                --end;
-            return end - start;
-        }
-        if (n < sizeof bytes)
-            return -1;
+    for (int64_t at = start; at < tokens.size(); at += searchChunk) {
+        const QByteArray bytes = tokens.bytes(at, searchChunk + endstream.size() - 1);
+        const qsizetype found = bytes.indexOf(endstream);
+        if (found < 0)
+            continue;
+        int64_t end = at + found;
+        if (end > start && tokens.byteAt(end - 1) == '\n')
+            --end;
+        if (end > start && tokens.byteAt(end - 1) == '\r')
+            --end;
+        return end - start;
     }
+    return -1;
 }
 
 // Object `num` as the update's: a copy of its dictionary `dict`, with the
@@ -185,17 +199,18 @@ PdfTrueLengthStreams::PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, i
                 read.push_back({num, entry->obj, entry->ofs, entry->stm_ofs});
         }
     });
+    PdfTokenizer tokens = fileTokens(ctx, doc->file);
     for (const Read& stream : read) {
         mu::guarded(ctx, [&] {
-            const int64_t given = lengthTheFileGives(ctx, doc, stream.ofs);
-            if (given >= 0 && given < INT64_MAX - stream.start && endsAt(ctx, doc->file, stream.start + given))
+            const int64_t given = lengthTheFileGives(ctx, doc, tokens, stream.ofs);
+            if (given >= 0 && given < INT64_MAX - stream.start && endsAt(tokens, stream.start + given))
                 return;
             // Only a /Length that runs past the stream's end, or none a
             // reader can take: one that ends short of the first "endstream"
             // after it is mostly a keyword (or the white space before it) a
             // flipped bit took, and readers that trust it read the stream
             // whole (MuPDF, measuring, may read on into the objects after).
-            const int64_t length = lengthToItsEnd(ctx, doc->file, stream.start);
+            const int64_t length = lengthToItsEnd(tokens, stream.start);
             if (length < 0 || (given >= 0 && given <= length))
                 return;
             carry(ctx, doc, stream.num, stream.dict, stream.start, length);

@@ -16,6 +16,7 @@
 #include "platform/pdf/base/PdfDocumentState.h"
 #include "platform/pdf/base/PdfObjectStreamWriter.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
+#include "platform/pdf/base/PdfTokenizer.h"
 #include "platform/pdf/base/PdfUpdateFaults.h"
 
 namespace davu::detail {
@@ -85,19 +86,23 @@ std::vector<int> objectStreamMembers(fz_context* ctx, const PdfDocumentState& st
     pdf_obj* dict = nullptr;
     fz_stream* data = nullptr;
     fz_stream* decoded = nullptr;
-    pdf_lexbuf buf;
-    pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
+    // The decoded data's first bytes, enough for its header's pairs: what
+    // decodes before an error is kept.
+    QByteArray header;
+    int count = 0;
     const RepairFlagHeld unrepaired(doc);
     mu::guarded(ctx, [&] {
         fz_seek(ctx, file, at, SEEK_SET);
         int num = 0, gen = 0, tryRepair = 0;
         int64_t dataAt = 0;
         dict = pdf_parse_ind_obj(ctx, doc, file, &num, &gen, &dataAt, &tryRepair);
-        const int count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+        count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
         const int length = pdf_dict_get_int(ctx, dict, PDF_NAME(Length));
         if (!pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Type)), PDF_NAME(ObjStm)) || dataAt <= 0
-            || count <= 0 || count > maxTableEntries || length <= 0)
+            || count <= 0 || count > maxTableEntries || length <= 0) {
+            count = 0;
             return;
+        }
         data = fz_open_null_filter(ctx, file, uint64_t(length), dataAt);
         if (doc->crypt) {
             fz_stream* clear = pdf_open_crypt(ctx, data, doc->crypt, num, gen);
@@ -105,20 +110,32 @@ std::vector<int> objectStreamMembers(fz_context* ctx, const PdfDocumentState& st
             data = clear;
         }
         decoded = pdf_open_inline_stream(ctx, doc, dict, length, data, nullptr);
-        for (int i = 0; i < count; ++i) {
-            if (pdf_lex(ctx, decoded, &buf) != PDF_TOK_INT)
-                return;
-            members.push_back(int(buf.i));
-            if (pdf_lex(ctx, decoded, &buf) != PDF_TOK_INT)
-                return;
-        }
     });
+    constexpr qint64 pairReach = 48; // two numbers and the blanks between them
+    const qint64 want = std::min<qint64>(qint64(count) * pairReach + 64, 16 << 20);
+    unsigned char piece[4096];
+    for (size_t n = 1; decoded && header.size() < want && n > 0;) {
+        n = 0;
+        mu::guarded(ctx, [&] {
+            n = fz_read(ctx, decoded, piece, size_t(std::min<qint64>(sizeof piece, want - header.size())));
+        });
+        header.append(reinterpret_cast<const char*>(piece), qsizetype(n));
+    }
+    PdfTokenizer tokens{QByteArrayView(header)};
+    for (int i = 0; i < count; ++i) {
+        const PdfTokenizer::Token num = tokens.next();
+        if (num.kind != PdfTokenizer::Kind::integer || num.end() >= header.size())
+            break;
+        members.push_back(int(num.value));
+        const PdfTokenizer::Token offset = tokens.next();
+        if (offset.kind != PdfTokenizer::Kind::integer || offset.end() >= header.size())
+            break;
+    }
     mu::guarded(ctx, [&] {
         fz_drop_stream(ctx, decoded);
         fz_drop_stream(ctx, data);
         pdf_drop_obj(ctx, dict);
     });
-    pdf_lexbuf_fin(ctx, &buf);
     return members;
 }
 
@@ -137,6 +154,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
 {
     pdf_document* doc = state.doc;
     const std::map<int, Row> own = fileOwnRows(ctx, state);
+    PdfTokenizer tokens = sourceTokens(ctx, state, 4096);
     std::vector<Row> rows(static_cast<size_t>(count));
     // Objects a place in an object stream may hold, settled once every
     // stream's own row is.
@@ -171,7 +189,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
                 break;
             }
             int gen = 0;
-            const int64_t at = place.type == 1 ? objectHeaderAt(ctx, state, headerAt + place.field2, num, &gen) : -1;
+            const int64_t at = place.type == 1 ? objectHeaderAt(tokens, headerAt + place.field2, num, &gen) : -1;
             if (at >= 0) {
                 chosen = {1, at - headerAt, gen};
                 break;
@@ -195,7 +213,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
         for (const Row& place : pending->second) {
             int gen = 0;
             if (place.type == 1) {
-                if (const int64_t at = objectHeaderAt(ctx, state, headerAt + place.field2, num, &gen); at >= 0) {
+                if (const int64_t at = objectHeaderAt(tokens, headerAt + place.field2, num, &gen); at >= 0) {
                     rows[size_t(num)] = {1, at - headerAt, gen};
                     break;
                 }
