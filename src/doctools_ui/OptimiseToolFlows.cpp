@@ -10,6 +10,8 @@
 #include "strings/Strings.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace davu {
 
@@ -121,16 +123,27 @@ void runCompressFlow(ToolsRouter& router, const ToolTask& task)
     request.submit = [weak, input, sizeBefore](const ToolOptionValues& values) {
         if (!weak)
             return;
+        // A file already as small as it gets is no failure: the run ends
+        // without an output and the user is told so in a notice.
+        enum Outcome { running, compressed, noGain };
+        auto outcome = std::make_shared<std::atomic_int>(running);
         ToolRunRequest run;
-        run.work = [input, preset = compressPresetFromValues(values)](ToolRun& job) -> ToolStatus {
-            if (auto s = compressPDFFile(job, input.document, input.path, toolBaseName(input.path), preset); !s)
-                return s;
-            if (job.stagedPaths().isEmpty())
-                return toolFailure(ToolEngineError::message(Strings::reduceNoGain()));
-            return {};
+        run.work = [input, preset = compressPresetFromValues(values), outcome](ToolRun& job) -> ToolStatus {
+            ToolStatus s = compressPDFFile(job, input.document, input.path, toolBaseName(input.path), preset);
+            outcome->store(s && job.stagedPaths().isEmpty() ? noGain : compressed);
+            return s;
         };
         run.protection = PdfOutputProtection::like(input.document);
         run.sizeBefore = sizeBefore;
+        // The end of a run whose work is over is this run's.
+        auto ended = std::make_shared<QMetaObject::Connection>();
+        *ended = QObject::connect(weak.data(), &ToolsRouter::runEnded, weak.data(), [weak, outcome, ended] {
+            if (outcome->load() == running)
+                return;
+            QObject::disconnect(*ended);
+            if (weak && outcome->load() == noGain && weak->hooks.showNotice)
+                weak->hooks.showNotice(Strings::reduceNoGain());
+        });
         weak->startRun(std::move(run));
     };
     router.makeOptionsSheet(task, std::move(request));

@@ -202,27 +202,27 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     m_debounce->setInterval(250);
     connect(m_debounce, &QTimer::timeout, this, [this] { performSearch(m_field->text()); });
     // A typed text shows no other text's results while it waits for the
-    // pause: the panel says it is searching.
+    // pause: the panel says it is searching. The earlier text's results are
+    // kept aside until the pause is over, for a step asked for within it.
     m_field->onChange = [this](const QString& text) {
         m_debounce->start();
-        if (text.trimmed() != m_query)
-            dropResults();
-        else
+        if (text.trimmed() == m_query) {
             updateUI();
-    };
-    // Return steps through the results listed; where a search for the typed
-    // text was waiting for the pause, it runs now and the step goes to its
-    // first result. With none, it searches now.
-    m_field->onSubmit = [this] {
-        const bool waited = m_debounce->isActive();
-        m_debounce->stop();
-        if (m_searching || !m_hits.isEmpty()) {
-            stepOrWait(+1);
             return;
         }
-        performSearch(m_field->text());
-        if (waited)
+        if (!m_earlier && !m_searching && !m_hits.isEmpty())
+            m_earlier = Earlier{m_query, m_hits, m_current};
+        dropResults();
+    };
+    // Return steps through the results there are: within the typing pause,
+    // those of the earlier text, whose search the pause was for is dropped.
+    // With none, it searches now.
+    m_field->onSubmit = [this] {
+        m_debounce->stop();
+        if (bringBackEarlier() || m_searching || !m_hits.isEmpty())
             stepOrWait(+1);
+        else
+            performSearch(m_field->text());
     };
     m_field->enableClearButton(Strings::commonClear(), [this] { performSearch(QString()); });
     m_prev->setToolTip(Strings::navSearchPrevTip());
@@ -305,8 +305,22 @@ void NavigatorSearchTab::dropResults()
     showResults({});
 }
 
+bool NavigatorSearchTab::bringBackEarlier()
+{
+    if (!m_earlier)
+        return false;
+    Earlier earlier = std::move(*m_earlier);
+    m_earlier.reset();
+    m_query = earlier.query;
+    showResults(std::move(earlier.hits));
+    m_current = earlier.current;
+    updateUI();
+    return true;
+}
+
 void NavigatorSearchTab::performSearch(const QString& query)
 {
+    m_earlier.reset();
     dropResults();
     const quint64 generation = m_generation;
     m_query = query.trimmed();
@@ -377,7 +391,7 @@ void NavigatorSearchTab::setSearchText(const QString& text)
 void NavigatorSearchTab::stepSearchResult(int delta)
 {
     m_debounce->stop();
-    if (!m_searching && m_hits.isEmpty())
+    if (!bringBackEarlier() && !m_searching && m_hits.isEmpty())
         performSearch(m_field->text());
     stepOrWait(delta);
 }

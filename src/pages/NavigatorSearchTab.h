@@ -40,8 +40,8 @@ public:
     bool hasSearchText() const;
     void setSearchText(const QString& text);
     // Find Next / Find Previous: a search waiting for the typing pause is
-    // dropped and the step goes through the results listed (the text is
-    // searched first when none are).
+    // dropped and the step goes through the results there are, within the
+    // pause the earlier text's (the text is searched first when none are).
     void stepSearchResult(int delta);
     void selectResult(int index);
     void focusField();
@@ -69,6 +69,9 @@ private:
     // The text changed: the results listed, and a search still running, are
     // another text's.
     void dropResults();
+    // Lists again the earlier text's results kept aside during the typing
+    // pause, with the result chosen among them; false when none are kept.
+    bool bringBackEarlier();
     void showResults(QList<SearchHit> hits);
     void updateUI();
     void finished(quint64 generation, QList<SearchHit> hits);
@@ -95,6 +98,13 @@ private:
     QList<SearchRow> m_rows;
     std::optional<int> m_current;
     std::optional<int> m_pendingStep; // a step asked for while the search ran
+    struct Earlier {
+        QString query;
+        QList<SearchHit> hits;
+        std::optional<int> current;
+    };
+    // The results of the text before the one typed, while its pause runs.
+    std::optional<Earlier> m_earlier;
 };
 
 } // namespace davu

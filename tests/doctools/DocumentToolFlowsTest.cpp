@@ -43,6 +43,7 @@ struct FlowUser {
     int sheets = 0;
     std::vector<ToolOptionRow> shownRows;
     QStringList errors;
+    QStringList notices;
     std::optional<ToolResultReport> report;
     QStringList outputs;
     std::vector<std::unique_ptr<ToolOptionsSheetController>> kept;
@@ -55,6 +56,7 @@ struct FlowUser {
             return password;
         };
         router.hooks.showError = [this](const QString& message) { errors << message; };
+        router.hooks.showNotice = [this](const QString& message) { notices << message; };
         router.hooks.showResult = [this](const ToolResultReport& r, const QStringList& paths) {
             report = r;
             outputs = paths;
@@ -71,7 +73,7 @@ struct FlowUser {
             kept.push_back(std::move(sheet));
         };
     }
-    bool answered() const { return report || !errors.isEmpty(); }
+    bool answered() const { return report || !errors.isEmpty() || !notices.isEmpty(); }
 };
 
 QByteArray annotatedFlowPdf(int pages)
@@ -279,7 +281,7 @@ TEST_F(DocumentToolFlowsTest, ProtectedInputsGiveOutputsWithTheSamePassword)
     }
 }
 
-TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndRefusesAResultWithoutGain)
+TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndTellsOfAResultWithoutGain)
 {
     const QDir dir(tmp.path());
     const QString photo = writeFlowInput(dir, "Photo.pdf", photoFlowPdf());
@@ -292,6 +294,7 @@ TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndRefusesAResultWit
     gains.script = [](ToolOptionsSheetController& s) { sheetControl<DSSegmentedView>(s, 0)->select(0); };
     runFlow(gains, "compress", "photo");
     ASSERT_TRUE(gains.errors.isEmpty()) << gains.errors.join(' ').toStdString();
+    EXPECT_TRUE(gains.notices.isEmpty());
     ASSERT_FALSE(gains.shownRows.empty());
     EXPECT_EQ(gains.shownRows[0].selected, 2); // 7 is clamped to the sharpest
     EXPECT_EQ(Settings::shared().integer(QStringLiteral("ToolsCompressPreset")), std::optional<qint64>(7));
@@ -305,9 +308,10 @@ TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndRefusesAResultWit
     FlowUser none;
     none.pick = {plain};
     runFlow(none, "compress", "plain");
-    // Nothing to gain fails the run: the error alert says so.
-    EXPECT_EQ(none.errors,
+    // Nothing to gain is no error: a notice says so.
+    EXPECT_EQ(none.notices,
               QStringList{QStringLiteral("This file is already optimized — it can’t be reduced further.")});
+    EXPECT_TRUE(none.errors.isEmpty()) << none.errors.join(' ').toStdString();
     EXPECT_FALSE(none.report);
     EXPECT_TRUE(QDir(dir.filePath("plain")).isEmpty());
 }

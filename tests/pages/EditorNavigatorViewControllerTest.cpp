@@ -434,11 +434,12 @@ TEST(EditorNavigatorViewControllerTest, AResultOutOfViewComesToTheViewsUpperPart
     }
 }
 
-// Changing the text drops the results listed at once: a step asked for
-// within the typing pause (the new text's search not yet started) runs that
-// search now, and one asked for while it runs waits for its results; either
-// goes to the new text's first result.
-TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextGoesToTheNewTextsFirstResult)
+// Changing the text drops the results listed at once. A step asked for
+// within the typing pause drops the search waiting for it and goes on
+// through the earlier text's results, which are listed again; with none, the
+// typed text is searched now and nothing is chosen. A step asked for while
+// the new text's search runs waits for its results and goes to the first.
+TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextGoesOnAsTheSearchStands)
 {
     const TempEnvironment env;
     Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
@@ -455,32 +456,43 @@ TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextGoesToTheNewTex
     };
 
     enum class Step { returnKey, findNext };
+    struct Chosen {
+        std::optional<int> result;
+        int page; // the page index the view shows selected; -1: none
+    };
     struct Case {
         const char* what;
+        QString first;  // searched first, its first result chosen where it has one
         Step step;
         bool pauseOver; // the pause after typing has passed: the new text's search runs
+        QString listed; // whose results are listed after the step
+        Chosen chosen;  // after the step
+        Chosen next;    // after one more Return
     };
+    const QString quantile = QStringLiteral("quantile"), gaussian = QStringLiteral("gaussian");
     const Case cases[] = {
-        {"Return within the pause", Step::returnKey, false},
-        {"Find Next within the pause", Step::findNext, false},
-        {"Return while the search runs", Step::returnKey, true},
-        {"Find Next while the search runs", Step::findNext, true},
+        {"Return within the pause", quantile, Step::returnKey, false, quantile, {1, 1}, {0, 0}},
+        {"Find Next within the pause", quantile, Step::findNext, false, quantile, {1, 1}, {0, 0}},
+        {"Return within the pause after a text nothing holds", QStringLiteral("poisson"), Step::returnKey, false,
+         gaussian, {std::nullopt, -1}, {0, 2}},
+        {"Return while the search runs", quantile, Step::returnKey, true, gaussian, {0, 2}, {1, 3}},
+        {"Find Next while the search runs", quantile, Step::findNext, true, gaussian, {0, 2}, {1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        f.panel.setSearchText(QStringLiteral("quantile"));
+        f.view.setCurrentSelection({}, QColor());
+        f.panel.setSearchText(c.first);
         waitFor([&] { return !search->isSearching(); });
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_EQ(search->currentResult(), 1);
-        ASSERT_EQ(shownPage(), 1);
+        ASSERT_EQ(shownPage(), search->hits().isEmpty() ? -1 : 0);
 
         // No event is handled between typing and the step: the pause has
         // not passed unless the search it starts is run here.
         editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("gaussian"));
+        QTest::keyClicks(editor, gaussian);
         ASSERT_TRUE(search->isSearchPending());
         EXPECT_TRUE(search->hits().isEmpty());
+        EXPECT_EQ(summaryOf(search), Strings::navSearchSearching());
         if (c.pauseOver) {
             search->performSearch(search->field()->text());
             ASSERT_TRUE(search->isSearching());
@@ -491,15 +503,17 @@ TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextGoesToTheNewTex
             f.panel.stepSearchResult(+1);
         EXPECT_FALSE(search->isSearchPending());
         waitFor([&] { return !search->isSearching(); });
-        EXPECT_EQ(search->currentResult(), 0);
-        EXPECT_EQ(shownPage(), 2);
+        EXPECT_EQ(search->currentResult(), c.chosen.result);
+        EXPECT_EQ(shownPage(), c.chosen.page);
         ASSERT_EQ(search->hits().size(), 2);
-        EXPECT_EQ(search->hits().front().pageIndex, 2);
-        EXPECT_EQ(search->field()->text(), QStringLiteral("gaussian"));
+        EXPECT_EQ(search->hits().front().pageIndex, c.listed == quantile ? 0 : 2);
+        EXPECT_EQ(search->results()->model()->rowCount(), 4);
+        EXPECT_EQ(summaryOf(search), QStringLiteral("2 results · 2 pages"));
+        EXPECT_EQ(search->field()->text(), gaussian);
         // The next Return goes on through the same results.
         QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_EQ(search->currentResult(), 1);
-        EXPECT_EQ(shownPage(), 3);
+        EXPECT_EQ(search->currentResult(), c.next.result);
+        EXPECT_EQ(shownPage(), c.next.page);
     }
 }
 

@@ -1,11 +1,12 @@
 #include "editor/panels/BannerStrip.h"
 
+#include "design/DSFont.h"
+#include "design/DSLabel.h"
 #include "design/DSPalette.h"
 #include "design/Theme.h"
 #include "design/VexaIconView.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +16,7 @@ BannerStrip::BannerStrip(const QString& themeKey, const QString& text, QWidget* 
     : QWidget(parent)
     , m_row(new QHBoxLayout(this))
     , m_icon(new VexaIconView(this))
-    , m_label(new QLabel(text, this))
+    , m_label(new DSLabel(text, this))
 {
     setFixedHeight(height);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -23,15 +24,12 @@ BannerStrip::BannerStrip(const QString& themeKey, const QString& text, QWidget* 
     m_row->setSpacing(10);
     m_icon->setFixedSize(16, 16);
     m_icon->setTintColor(DSColor::fixed(QColor(255, 255, 255, 217)));
-    QFont font = m_label->font();
-    font.setPointSizeF(12.5);
-    font.setWeight(QFont::Medium);
-    m_label->setFont(font);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_label->setPalette(palette);
-    // Plain text: the banner never renders markup.
-    m_label->setTextFormat(Qt::PlainText);
+    // The strip is dark in both appearances: its text stays white whatever
+    // the application's text colour, and is cut at its tail where the strip
+    // is too narrow for it.
+    m_label->setFont(DSFont::system(12.5, QFont::Medium));
+    m_label->setTextColor(DSColor::fixed(Qt::white));
+    m_label->setLineBreak(DSLabel::LineBreak::truncateTail);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_row->addWidget(m_icon, 0, Qt::AlignVCenter);
     m_row->addWidget(m_label, 1, Qt::AlignVCenter);

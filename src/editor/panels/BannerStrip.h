@@ -1,10 +1,11 @@
 #pragma once
 // The shared look of the editor's banners: a dark rounded strip, 38 points
 // tall, holding an icon, one line of text and one button.
+#include "design/DSLabel.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
-class QLabel;
 
 namespace davu {
 
@@ -15,7 +16,7 @@ class BannerStrip : public QWidget {
 public:
     static constexpr int height = 38;
 
-    QLabel* label() const { return m_label; }
+    DSLabel* label() const { return m_label; }
     VexaIconView* icon() const { return m_icon; }
 
 protected:
@@ -26,7 +27,7 @@ protected:
 private:
     QHBoxLayout* m_row;
     VexaIconView* m_icon;
-    QLabel* m_label;
+    DSLabel* m_label;
 };
 
 } // namespace davu

@@ -6,7 +6,6 @@
 #include "strings/Strings.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 
 namespace davu {
@@ -25,6 +24,9 @@ SignedDocumentBannerView::SignedDocumentBannerView(QWidget* parent)
                            },
                            28, this);
     m_close->setFixedWidth(28);
+    // A button's usual insets leave a 28-point square too little room for
+    // its icon, which would be cut: the icon sits centred in it instead.
+    m_close->layout()->setContentsMargins(4, 0, 4, 0);
     m_close->setToolTip(Strings::signedDocDismissBanner());
     m_close->setAccessibleName(Strings::signedDocDismissBanner());
     row()->addWidget(m_close, 0, Qt::AlignVCenter);
