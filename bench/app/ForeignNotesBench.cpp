@@ -7,8 +7,10 @@
 // every program on the same two processors, interleaved rounds, medians.
 //
 // Three times for each program, from its start:
-// - page 1: the first screen grab showing 98 % of the dark pixels of its
-//   settled picture (as bench_launch);
+// - page 1: the first screen grab showing 98 % of the dark pixels of the
+//   first picture it holds still for 1.5 s with a page on it (the process
+//   may still be busy: ours draws the file's own annotations as the file
+//   has them while it reads them, and redraws them itself once read);
 // - all read: the start of the first 1.5 s in which the screen stays the
 //   same and the process uses under a tenth of a processor: ours has read
 //   and taken in every annotation by then;
@@ -71,6 +73,23 @@ QString foreignNotesDocument(const QString& folder, const QString& fixtures, int
         return {};
     QDir(copies).removeRecursively();
     return out;
+}
+
+// The first picture that holds still for 1.5 s with at least `minDark` dark
+// pixels, at most `limitMs`.
+QImage firstStillPicture(size_t minDark, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage last = grabScreen();
+    int alike = 0;
+    while (timer.elapsed() < limitMs && alike < 6) {
+        QThread::msleep(250);
+        const QImage now = grabScreen();
+        alike = sameFrame(now, last) && darkPixels(now).size() >= minDark ? alike + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
 // Milliseconds since `timer` started at the first grab showing page 1; -1
@@ -246,10 +265,11 @@ int main(int argc, char** argv)
         QProcess process;
         startReader(process, r, file);
         Reference ref;
-        ref.settled = settleIdle(process, 120000);
+        const size_t minDark = darkPixels(empty).size() + 2000;
+        ref.settled = firstStillPicture(minDark, 120000);
         stopReader(process, empty);
         ref.dark = darkPixels(ref.settled);
-        if (ref.dark.size() < darkPixels(empty).size() + 2000) {
+        if (ref.dark.size() < minDark) {
             std::printf("%-9s showed nothing to time; left out\n", qPrintable(r.name));
             continue;
         }

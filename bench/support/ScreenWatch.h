@@ -94,26 +94,6 @@ inline long long cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
-// The picture a program settles on: the screen unchanged while the process
-// stays idle (under a tenth of a processor) for 1.5 s, at most `limitMs`.
-inline QImage settleIdle(const QProcess& process, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QImage last = grabScreen();
-    long long ticks = cpuTicks(process.processId());
-    int alike = 0;
-    while (timer.elapsed() < limitMs && alike < 6) {
-        QThread::msleep(250);
-        const QImage now = grabScreen();
-        const long long t = cpuTicks(process.processId());
-        alike = sameFrame(now, last) && t - ticks <= 2 ? alike + 1 : 0;
-        last = now;
-        ticks = t;
-    }
-    return last;
-}
-
 inline QString xdotool(const QStringList& args, const QProcessEnvironment& env)
 {
     QProcess p;
