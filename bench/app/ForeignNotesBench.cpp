@@ -15,9 +15,10 @@
 //   same and the process uses under a tenth of a processor: ours has read
 //   and taken in every annotation by then;
 // and, in a run of its own, a settled fast scroll: 40 Page Downs typed
-// 15 ms apart once page 1 shows, timed from the last key to the last
-// change of the screen before it settles (as above). A window that does not
-// answer while it reads shows its keys' effect only once it does.
+// 15 ms apart once page 1 shows, timed from the last key to the first
+// picture other than the one before the keys that holds still for half a
+// second. A window that does not answer while it reads shows its keys'
+// effect only once it does.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,28 +107,18 @@ double waitForPageOne(const QElapsedTimer& timer, const Reference& ref)
 }
 
 // Watches the screen and the process until both have kept still for 1.5 s:
-// `quietFrom` is when that stillness began, `lastChange` when the screen
-// last changed (ms of `timer`).
-struct Still {
-    double quietFrom = -1;
-    double lastChange = -1;
-};
-Still watchUntilStill(const QProcess& process, const QElapsedTimer& timer)
+// when that stillness began (ms of `timer`), -1 when it never did.
+double watchUntilStill(const QProcess& process, const QElapsedTimer& timer)
 {
-    Still still;
     QImage last = grabScreen();
-    long long ticks = cpuTicks(process.processId());
     double quietFrom = timer.nsecsElapsed() / 1e6;
-    long long ticksAtQuiet = ticks;
-    still.lastChange = quietFrom;
+    long long ticksAtQuiet = cpuTicks(process.processId());
     while (timer.elapsed() < kLimitMs) {
         QThread::msleep(20);
         const double now = timer.nsecsElapsed() / 1e6;
         const QImage frame = grabScreen();
         const long long t = cpuTicks(process.processId());
         const bool changed = !sameFrame(frame, last);
-        if (changed)
-            still.lastChange = now;
         // Under a tenth of a processor since the quiet began (clock ticks
         // are hundredths of a second).
         const bool busy = double(t - ticksAtQuiet) * 10.0 > (now - quietFrom) / 10.0 + 2;
@@ -135,13 +126,11 @@ Still watchUntilStill(const QProcess& process, const QElapsedTimer& timer)
             quietFrom = now;
             ticksAtQuiet = t;
         } else if (now - quietFrom >= 1500) {
-            still.quietFrom = quietFrom;
-            return still;
+            return quietFrom;
         }
         last = frame;
-        ticks = t;
     }
-    return still;
+    return -1;
 }
 
 struct OpenRun {
@@ -158,7 +147,7 @@ OpenRun openRun(const Reader& reader, const QString& file, const Reference& ref,
     startReader(process, reader, file);
     run.pageOne = waitForPageOne(timer, ref);
     if (run.pageOne >= 0)
-        run.allRead = watchUntilStill(process, timer).quietFrom;
+        run.allRead = watchUntilStill(process, timer);
     stopReader(process, empty);
     return run;
 }
@@ -186,9 +175,23 @@ double scrollRun(const Reader& reader, const QString& file, const Reference& ref
                  QStringLiteral("40"), QStringLiteral("Next")},
                 reader.env);
         const double keysDone = timer.nsecsElapsed() / 1e6;
-        const Still still = watchUntilStill(process, timer);
-        if (still.quietFrom >= 0 && !sameFrame(grabScreen(), before))
-            result = std::max(0.0, still.lastChange - keysDone);
+        // The first picture away from the one before the keys that holds
+        // still for half a second: a window that does not answer holds the
+        // old one still.
+        QImage last = grabScreen();
+        double lastChange = keysDone;
+        while (timer.elapsed() < kLimitMs) {
+            QThread::msleep(20);
+            const QImage frame = grabScreen();
+            const double now = timer.nsecsElapsed() / 1e6;
+            if (!sameFrame(frame, last))
+                lastChange = now;
+            else if (now - lastChange >= 500 && !sameFrame(frame, before)) {
+                result = std::max(0.0, lastChange - keysDone);
+                break;
+            }
+            last = frame;
+        }
     }
     stopReader(process, empty);
     return result;
