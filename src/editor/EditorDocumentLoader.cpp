@@ -1,5 +1,8 @@
 #include "editor/EditorDocumentLoader.h"
 
+#include "editor/EditorDetachedImport.h"
+#include "model/ImageStorageService.h"
+
 #include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
@@ -50,6 +53,7 @@ void EditorDocumentLoader::loadPendingDocument()
     // thumbnails wait only for page 1. A view not shown, or with nothing to
     // show, does not wait for page 1; nor does any load for long.
     const quint64 load = ++m_loadNumber;
+    ++m_importNumber;
     m_facts.reset();
     m_factsLoad = 0;
     m_pageOneLoad = 0;
@@ -116,32 +120,83 @@ void EditorDocumentLoader::factsRead(quint64 load, const std::optional<EditorFil
 
 void EditorDocumentLoader::completeLoad()
 {
-    if (m_session.annotationsPending())
-        finishLoad(m_factsLoad == m_loadNumber ? m_facts : std::nullopt);
+    if (!m_session.annotationsPending())
+        return;
+    // An import under way is dropped when it comes back: this one reads the
+    // document here and now.
+    ++m_importNumber;
+    applyLoad(m_factsLoad == m_loadNumber ? m_facts : std::nullopt, nullptr);
 }
 
 void EditorDocumentLoader::finishLoad(const std::optional<EditorFileFacts>& facts)
 {
+    if (!m_session.annotationsPending() || m_importLoad == m_loadNumber)
+        return;
+    if (m_session.readsOwnAnnotations(facts) && !m_session.pdfDocument.pagesWithAnnotations().isEmpty())
+        importOffThread(facts);
+    else
+        applyLoad(facts, nullptr);
+}
+
+void EditorDocumentLoader::importOffThread(const std::optional<EditorFileFacts>& facts)
+{
+    // Reading other programs' annotations pictures each appearance it keeps
+    // as a picture: on a file of thousands that takes seconds, which the
+    // window spends answering. A copy of the document is read on a worker;
+    // the pages show the annotations as the file draws them meanwhile.
+    m_importLoad = m_loadNumber;
+    const quint64 import = ++m_importNumber;
+    QPointer<EditorDocumentLoader> self(this);
+    const std::shared_ptr<ImageStorageService> images = m_session.imageService;
+    const PdfDocument document = m_session.pdfDocument;
+    // Unguarded, so that reads nobody takes lose their pictures.
+    Dispatch::async(
+        [document, images] { return EditorDetachedImport::readCopy(document, images.get()); },
+        [self, import, facts, document, images](std::optional<std::vector<EditorDetachedImport::Read>> reads) {
+            const bool current = self && import == self->m_importNumber && self->m_session.annotationsPending()
+                                 && self->m_session.pdfDocument == document;
+            // Pages arranged or edited meanwhile are read again as they are now.
+            const bool pagesStand = current && !self->m_session.documentChanges.pages
+                                    && !self->m_session.documentChanges.pageContent;
+            if (!pagesStand) {
+                if (reads)
+                    EditorDetachedImport::discard(*reads, *images);
+                if (current)
+                    self->applyLoad(facts, nullptr);
+                return;
+            }
+            self->importRead(facts, std::move(reads));
+        });
+}
+
+void EditorDocumentLoader::importRead(const std::optional<EditorFileFacts>& facts,
+                                      std::optional<std::vector<EditorDetachedImport::Read>> reads)
+{
+    if (!reads) {
+        // No copy could be made: read the document itself.
+        applyLoad(facts, nullptr);
+        return;
+    }
+    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> read =
+        EditorDetachedImport::paired(m_session.pdfDocument, std::move(*reads), m_session.imageService.get());
+    applyLoad(facts, &read);
+    // A sidecar stored meanwhile was taken instead.
+    if (m_lastLoad.source == AnnotationSource::sidecar)
+        for (const auto& unused : read)
+            EditorDetachedImport::discard(unused.model, *m_session.imageService);
+}
+
+void EditorDocumentLoader::applyLoad(const std::optional<EditorFileFacts>& facts,
+                                     std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read)
+{
     if (!m_session.annotationsPending())
         return;
-    // Pages whose annotations left the document for the canvas draw again.
-    const QList<int> annotated = m_session.pdfDocument.pagesWithAnnotations();
-    auto counts = [this, &annotated] {
-        std::vector<qsizetype> n;
-        for (int page : annotated)
-            n.push_back(m_session.pdfDocument.page(page).annotations().size());
-        return n;
-    };
-    const std::vector<qsizetype> before = counts();
+    m_importLoad = 0;
     m_initialLoadDone = false;
-    m_lastLoad = m_session.loadAnnotations(facts);
+    m_lastLoad = m_session.loadAnnotations(facts, read);
     m_initialLoadDone = true;
-    const std::vector<qsizetype> after = counts();
-    QList<int> changed;
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i] != after[i])
-            changed.append(annotated[int(i)]);
-    }
+    // Pages whose annotations left the document for the canvas draw again.
+    const QList<int> changed(m_lastLoad.pagesLosingAnnotations.begin(), m_lastLoad.pagesLosingAnnotations.end());
     if (!changed.isEmpty())
         m_pageView.reloadPages(changed);
     emit undoStateChanged();

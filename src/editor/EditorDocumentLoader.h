@@ -1,8 +1,10 @@
 #pragma once
 // Loading the document into one editor window: the pages show at once; the
 // annotations follow once page 1 is on screen and the file's digest (the
-// sidecar's key) was read off the UI thread. A launch action waiting for the
-// load runs once it is complete.
+// sidecar's key) was read off the UI thread. The PDF's own annotations are
+// read off the UI thread too, from a copy of the document, and taken in once
+// read. A launch action waiting for the load runs once it is complete.
+#include "editor/EditorDetachedImport.h"
 #include "editor/EditorDocumentSession.h"
 #include "model/EditorLaunchAction.h"
 #include "platform/pdf/PdfDocument.h"
@@ -76,6 +78,11 @@ private:
     void factsRead(quint64 load, const std::optional<EditorFileFacts>& facts);
     void pageOneShown(quint64 load);
     void finishLoad(const std::optional<EditorFileFacts>& facts);
+    void importOffThread(const std::optional<EditorFileFacts>& facts);
+    void importRead(const std::optional<EditorFileFacts>& facts,
+                    std::optional<std::vector<EditorDetachedImport::Read>> reads);
+    void applyLoad(const std::optional<EditorFileFacts>& facts,
+                   std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read);
 
     EditorDocumentSession& m_session;
     PageView& m_pageView;
@@ -88,6 +95,8 @@ private:
     quint64 m_factsLoad = 0;     // the load whose file facts arrived, in m_facts
     std::optional<EditorFileFacts> m_facts;
     quint64 m_pageOneLoad = 0;   // the load whose page 1 was shown
+    quint64 m_importLoad = 0;    // the load whose annotations a worker is reading
+    quint64 m_importNumber = 0;  // the import whose reads are awaited; others are dropped
     EditorLoadReport m_lastLoad;
 };
 

@@ -122,7 +122,16 @@ QString rewriteFingerprint(const PdfAnnotation& annotation)
 
 } // namespace
 
-EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<EditorFileFacts>& facts)
+bool EditorDocumentSession::readsOwnAnnotations(const std::optional<EditorFileFacts>& facts) const
+{
+    if (pdfFileURL.isEmpty())
+        return true;
+    const QString key = facts ? facts->key : storageService->documentKey(pdfFileURL);
+    return !QFileInfo::exists(storageService->sidecarPath(key));
+}
+
+EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<EditorFileFacts>& facts,
+                                                        std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read)
 {
     EditorLoadReport report;
     m_annotationsPending = false;
@@ -160,10 +169,11 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
     };
     if (fromSidecar) {
         originals = NativeOriginals::fromMarked(pdfDocument, annotations);
-        NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument,
-                                                               noting(NativePDFAnnotationConverter::canRebuild));
+        NativePDFAnnotationConverter::removeManagedAnnotations(
+            pdfDocument, noting(NativePDFAnnotationConverter::canRebuild), &report.pagesLosingAnnotations);
     } else {
-        auto extracted = NativePDFAnnotationConverter::extractWithSources(pdfDocument, imageService.get());
+        auto extracted = read ? std::move(*read)
+                              : NativePDFAnnotationConverter::extractWithSources(pdfDocument, imageService.get());
         annotations.reserve(extracted.size());
         for (const auto& found : extracted) {
             annotations.push_back(found.model);
@@ -188,7 +198,8 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
                 if (type == QLatin1String("Sound") || type == QLatin1String("FileAttachment"))
                     return mediaTaken.contains(a);
                 return rebuilt(a);
-            }));
+            }),
+            &report.pagesLosingAnnotations);
     }
     *blendModes = originals.blendModes();
     *showing = originals.showing();

@@ -23,9 +23,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace davu {
+
+namespace NativePDFAnnotationConverter {
+struct ExtractedAnnotation;
+}
 
 // Whether overwriting a digitally signed document was allowed.
 using SignedSaveState = SignedSaveGate::State;
@@ -40,6 +45,8 @@ struct EditorLoadReport {
     // A sidecar existed but could not be read; the PDF's own annotations
     // were used instead so nothing is lost at the next save.
     bool unreadableSidecar = false;
+    // The pages whose own annotations left them for the canvas.
+    std::set<int> pagesLosingAnnotations;
 };
 
 // What loading the annotations reads of the whole file, read off the UI
@@ -151,9 +158,15 @@ public:
     // The same in two halves, so the document can be shown in between:
     // adopt takes the document and asks for its password; loadAnnotations
     // does the rest, with the facts read for pdfFileURL (read here when
-    // absent). Annotations added in between are kept.
+    // absent). Annotations added in between are kept. `read`, when given,
+    // is the PDF's own annotations already read (off the UI thread), taken
+    // where no sidecar stands in for them; else they are read here.
     void adopt(PdfDocument document);
-    EditorLoadReport loadAnnotations(const std::optional<EditorFileFacts>& facts = std::nullopt);
+    EditorLoadReport loadAnnotations(const std::optional<EditorFileFacts>& facts = std::nullopt,
+                                     std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read = nullptr);
+    // Whether loadAnnotations would read the PDF's own annotations: no
+    // sidecar is stored for the file.
+    bool readsOwnAnnotations(const std::optional<EditorFileFacts>& facts) const;
     // Between the halves.
     bool annotationsPending() const { return m_annotationsPending; }
     // Thread-safe: reads only the file, through `document` where that was

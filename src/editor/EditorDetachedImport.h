@@ -1,0 +1,49 @@
+#pragma once
+// Reading a document's own annotations away from the UI thread. A copy of
+// the document is read on a worker (the appearances other programs drew are
+// pictured and written there too), and what it read comes back as models
+// with the object numbers of their native annotations; the UI thread then
+// pairs them with the open document's own annotations, which the rest of
+// the load takes off the pages.
+#include "interchange/NativePDFAnnotationConverter_Import.h"
+#include "model/AnyAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QList>
+
+#include <optional>
+#include <vector>
+
+namespace davu {
+
+class ImageStorageService;
+
+namespace EditorDetachedImport {
+
+// One model read from the copy: its page, the object number of the native
+// annotation it came from and of those folded into it (a text box's frame).
+struct Read {
+    AnyAnnotation model;
+    int page;
+    int source;
+    QList<int> folded;
+};
+
+// Any thread: the annotations of a copy of `document` (cloned here, read
+// and dropped on this thread). Nothing when no copy could be made.
+std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images);
+
+// UI thread: the reads with the native annotations of `document` they came
+// from. A read whose annotations that page does not list (the document
+// changed meanwhile) is left out, its picture removed from `images`, and
+// its annotation stays on the page.
+std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfDocument& document,
+                                                                     std::vector<Read> reads,
+                                                                     ImageStorageService* images);
+
+// Any thread: removes the pictures reads wrote, for reads that are dropped.
+void discard(const std::vector<Read>& reads, ImageStorageService& images);
+void discard(const AnyAnnotation& model, ImageStorageService& images);
+
+} // namespace EditorDetachedImport
+} // namespace davu
