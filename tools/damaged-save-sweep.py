@@ -436,8 +436,12 @@ def compare_texts(flat_in, flat):
 
 
 def unordered_compare(flat_in, flat):
-    """As compare_texts, but for the order of the characters: a turned page may be read
-    in another order."""
+    """As compare_texts, but for the order of the characters and for hyphens: a turned
+    page may be read in another order, and its lines broken (and a hyphen at a line's
+    end joined) elsewhere."""
+    if sorted(flat) == sorted(flat_in):
+        return None
+    flat_in, flat = (re.sub("[-\u00ad\u2010]", "", t) for t in (flat_in, flat))
     if sorted(flat) == sorted(flat_in):
         return None
     return compare_texts(flat_in, flat)
@@ -782,10 +786,15 @@ def judge_tool(facts, result, step, timeout):
     verdict = {"written": outcome == "ok", "outcome": outcome, "refused_page": page,
                "error": (tool.get("errors") or tool.get("sheetRefusals") or [""])[0][:300]}
     if outcome == "refused":
+        # The reader's page with the page object the program read there, else the
+        # page at that place.
+        shown = result.get("pageObjects") or []
+        number = shown[page - 1] if 0 < page <= len(shown) else 0
         verdict["refused_reads"] = {}
         for reader in READERS:
-            texts = facts["readings"][reader]["texts"]
-            read = texts[page - 1] if texts and 0 < page <= len(texts) else None
+            objects, texts = reader_pages(facts["readings"][reader])
+            at = objects.index(number) if number and objects and number in objects else page - 1
+            read = texts[at] if texts and 0 <= at < len(texts) else None
             verdict["refused_reads"][reader] = None if read is None else " ".join(read.split())[:200]
     if outcome != "ok":
         return verdict
