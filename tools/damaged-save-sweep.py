@@ -102,6 +102,8 @@ TOOL_STEPS = ["compress", "rotate", "split", "watermark"]
 STEPS = EDITOR_STEPS + TOOL_STEPS
 # A tool's refusal of a page, as its error alert words it.
 PAGE_REFUSAL = re.compile(r"^Page (\d+) of .* could not be read\. Nothing was made\.")
+# Compress's word that its output would be no smaller: no output, and no fault.
+NO_GAIN = "This file is already optimized"
 READERS = ["poppler", "mupdf", "pdfjs"]
 PDFJS_SCRIPT = os.path.join(ROOT, "tools", "pdfjs", "page-texts.mjs")
 PDFJS_FOLDER = os.path.join(ROOT, "tools", "pdfjs")
@@ -767,9 +769,12 @@ def pdfjs_many(paths, timeout):
 
 def tool_outcome(result):
     """What the tool showed: "ok" (a result with its outputs), "refused" (a page it could
-    not read; the page), "no run" (it never ran or never ended) or "failed"."""
+    not read; the page), "no gain" (Compress made nothing smaller), "no run" (it never
+    ran or never ended) or "failed"."""
     tool = result.get("tool", {})
     errors = tool.get("errors", [])
+    if errors and errors[0].startswith(NO_GAIN):
+        return "no gain", None
     if errors:
         refusal = PAGE_REFUSAL.match(errors[0])
         return ("refused", int(refusal.group(1))) if refusal else ("failed", None)
@@ -924,7 +929,7 @@ def worse(entry):
         return True
     if entry["step"] in TOOL_STEPS:
         if v["outcome"] != "ok":
-            return v["outcome"] != "refused" or bool(read_on_refused(v))
+            return v["outcome"] in ("failed", "no run") or bool(read_on_refused(v))
         return v["qpdf"]["new_error"] or any(v[reader].get("worse") for reader in READERS)
     a = v.get("annotations", {}) if v.get("written") else {}
     if not v.get("written") or a["lost"] or a["other_page"] or a["pdfjs_unseen"] or a["pdfjs_elsewhere"]:
@@ -959,6 +964,7 @@ def tool_summary(step, done):
         "skipped (too many pages)": sum(e["result"]["outcome"] == "skipped" for e in done),
         "runs ok/failed/refused": f"{outcomes.count('ok')}/{outcomes.count('failed') + outcomes.count('no run')}/"
                                   f"{outcomes.count('refused')}",
+        "no smaller output": outcomes.count("no gain"),
         "refused where Poppler/MuPDF/pdf.js read text": "/".join(
             str(sum(bool((v.get("refused_reads") or {}).get(r)) for v in refused)) for r in READERS),
         "reported success but lost a page": sum(e["verdict"]["lost_page"] for e in judged),
