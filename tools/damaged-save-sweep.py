@@ -3,10 +3,11 @@
 
     tools/damaged-save-sweep.py [--build DIR] [--work DIR] [--jobs N] [--quick]
                                 [--inputs DIR]... [--steps LIST] [--timeout S]
+                                [--split-max-pages N]
 
 The inputs: bit-flipped and truncated copies of the PDFs under /usr/share/doc
 (the R manuals of r-doc-pdf among them, when installed), always the same ones
-(a fixed seed), made in the work folder; the damaged fixtures of
+(a fixed seed, and the single flips of NAMED_FLIPS), made in the work folder; the damaged fixtures of
 tests/platform/damaged and of ../shared/fixtures; and the PDFs of each
 --inputs folder (qpdf's test files, say). --quick takes the fixtures alone.
 
@@ -19,7 +20,11 @@ input, as the editor does it (see tools/sweep/DamagedSaveSweep.cpp): a pen
 stroke on the first readable page and Save (stroke), the same on the middle
 readable page (stroke-middle), Save twice with a stroke before each (twice),
 a stroke and Save a Copy (copy), the page manager deleting the middle page,
-Done and Save (pages), and Edit Text on a page and Save (edittext).
+Done and Save (pages), and Edit Text on a page and Save (edittext). Then the
+Tools page's tools, as a user who takes each sheet's starting values runs
+them: Compress (compress), Rotate every page by 90 degrees (rotate), Split
+into single pages (split; inputs of more than --split-max-pages pages are
+left out) and Watermark (watermark).
 
 Each written file is judged from outside, per reader: Poppler (pdftotext,
 its pages matched to page objects through qpdf --show-pages), MuPDF
@@ -38,6 +43,16 @@ of the editor's store is in the file on its page (by the id our annotations
 carry in /VexaId) or else named by the save's refusal or an alert, whether
 pdf.js shows each of those in the file on that page, and the messages qpdf
 --check gives on the output that it did not give on the input.
+
+A tool's run ended in outputs (ok), in its alert that a page could not be
+read (refused: with what each reader reads on that page of the input; a
+tool should refuse only a page no reader reads text on) or in another
+alert (failed). Its outputs' pages, in the order the tool made them, stand
+for the input's pages as the program read them, and are judged per reader
+as a saved file's are: less text, other text, missing (a turned page by its
+characters in any order; a watermarked one without the watermark's own
+characters). An output reported as made with a page emptied or missing for
+some reader is counted as "reported success but lost a page".
 
 Results go to the work folder (results-LABEL.json with everything, and
 results-LABEL.csv, one row per input and step); the totals per step and
@@ -78,8 +93,17 @@ def shared_fixtures():
 SHARED_FIXTURES = shared_fixtures()
 SKIP = {"refman.pdf", "fullrefman.pdf"}  # thousands of pages: one copy each, below
 FLIPS = [1, 2, 4, 8, 16, 32]
+# Single flips that once made a tool refuse a page other readers read: (file, byte, mask).
+NAMED_FLIPS = [("R-ints.pdf", 229643, 0x80), ("R-admin.pdf", 12023, 0x40)]
 CUTS = [0.5, 0.8, 0.97]
-STEPS = ["stroke", "stroke-middle", "twice", "copy", "pages", "edittext"]
+EDITOR_STEPS = ["stroke", "stroke-middle", "twice", "copy", "pages", "edittext"]
+# The Tools page's tools, run on the input with their sheet's starting values.
+TOOL_STEPS = ["compress", "rotate", "split", "watermark"]
+STEPS = EDITOR_STEPS + TOOL_STEPS
+# A tool's refusal of a page, as its error alert words it.
+PAGE_REFUSAL = re.compile(r"^Page (\d+) of .* could not be read\. Nothing was made\.")
+# Compress's word that its output would be no smaller: no output, and no fault.
+NO_GAIN = "This file is already optimized"
 READERS = ["poppler", "mupdf", "pdfjs"]
 PDFJS_SCRIPT = os.path.join(ROOT, "tools", "pdfjs", "page-texts.mjs")
 PDFJS_FOLDER = os.path.join(ROOT, "tools", "pdfjs")
@@ -142,6 +166,11 @@ def make_generated(folder):
             made.append((f"{stem}-flip{count}.pdf", bytes(damaged)))
         for cut in [] if name in SKIP else CUTS:
             made.append((f"{stem}-cut{int(cut * 100)}.pdf", data[: int(len(data) * cut)]))
+        for named, at, mask in NAMED_FLIPS:
+            if named == name and at < len(data):
+                damaged = bytearray(data)
+                damaged[at] ^= mask
+                made.append((f"{stem}-byte{at}x{mask:02x}.pdf", bytes(damaged)))
     paths = []
     for name, data in made:
         path = os.path.join(folder, name)
@@ -397,7 +426,51 @@ def reader_pages(reading):
     return objects, texts
 
 
-def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
+def compare_texts(flat_in, flat):
+    """How a reader's text of an output page stands to its text of the input page (both
+    without white space): None (the same, or text where the input had none), or
+    "emptied", "less" or "other"."""
+    if flat == flat_in or not flat_in:
+        return None
+    if not flat:
+        return "emptied"
+    return "less" if len(flat) < len(flat_in) else "other"
+
+
+def unordered_compare(flat_in, flat):
+    """As compare_texts, but for the order of the characters and for hyphens: a turned
+    page may be read in another order, and its lines broken (and a hyphen at a line's
+    end joined) elsewhere."""
+    if sorted(flat) == sorted(flat_in):
+        return None
+    flat_in, flat = (re.sub("[-\u00ad\u2010]", "", t) for t in (flat_in, flat))
+    if sorted(flat) == sorted(flat_in):
+        return None
+    return compare_texts(flat_in, flat)
+
+
+def watermark_compare(mark):
+    """As unordered_compare, the watermark's own characters left aside: each time a
+    reader reads the watermark whole on the page, and any further letters of it."""
+    from collections import Counter
+    mark = squeeze(mark)
+    letters = Counter(mark)
+
+    def compare(flat_in, flat):
+        if not flat_in:
+            return None
+        have = Counter(flat)
+        for _ in range(flat.count(mark) if mark else 0):
+            have -= letters
+        wanted = Counter(flat_in)
+        if not wanted - have and all(c in letters for c in have - wanted):
+            return None
+        rest = "".join(sorted(have.elements()))
+        return compare_texts("".join(sorted(flat_in)), rest) or "other"
+    return compare
+
+
+def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts):
     """Compares one reader's pages of the input and of the output.
 
     before/after: (objects, texts); numbered_alike: the output keeps the
@@ -478,7 +551,7 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
         # A page whose object the output lacks (or a reader gave none, or made one
         # up mending the tree) is looked for by its text.
         if not matched and flat_in:
-            found = [p for p, t in enumerate(flat_out) if t == flat_in and p not in used]
+            found = [p for p, t in enumerate(flat_out) if compare(flat_in, t) is None and p not in used]
             at = min(found, key=lambda p: abs(p - expected)) if found else None
             matched = at is not None
             if at is None and expected < len(flat_out):
@@ -493,22 +566,16 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
             continue
         used.add(at)
         flat = flat_out[at]
-        if flat == flat_in:
-            verdict["same"] += 1
-            kind = None
-        elif not flat_in:
+        kind = compare(flat_in, flat)
+        if kind is None and not flat_in and flat:
             verdict["gained"] += 1
-            kind = None
-        elif not flat:
+        elif kind is None:
+            verdict["same"] += 1
+        elif kind == "emptied":
             verdict["emptied"] += 1
             verdict["less"] += 1
-            kind = "emptied"
-        elif len(flat) < len(flat_in):
-            verdict["less"] += 1
-            kind = "less"
         else:
-            verdict["other"] += 1
-            kind = "other"
+            verdict[kind] += 1
         if kind:
             verdict["bad"].append([k + 1, kind, at + 1])
         if matched:
@@ -676,6 +743,114 @@ def judge(facts, result, step, work_copy, output, timeout):
     return verdict
 
 
+def pdfjs_many(paths, timeout):
+    """pdf.js's pages of each file, as pdfjs_pages gives them, read by one Node.js process;
+    None where it fails or takes too long."""
+    try:
+        done = subprocess.run(["node", PDFJS_SCRIPT], input="\n".join(paths) + "\n", capture_output=True,
+                              text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    lines = done.stdout.splitlines()
+    if done.returncode != 0 or len(lines) != len(paths):
+        return None
+    read = []
+    for line in lines:
+        pages = json.loads(line)
+        if pages is None:
+            read.append({"objects": [], "texts": [], "annotations": [], "unread": 0})
+        else:
+            read.append({"objects": [p["object"] if p else 0 for p in pages],
+                         "texts": [p["text"] if p else "" for p in pages],
+                         "annotations": [p["annotationObjects"] if p else [] for p in pages],
+                         "unread": sum(p is None for p in pages)})
+    return read
+
+
+def tool_outcome(result):
+    """What the tool showed: "ok" (a result with its outputs), "refused" (a page it could
+    not read; the page), "no gain" (Compress made nothing smaller), "no run" (it never
+    ran or never ended) or "failed"."""
+    tool = result.get("tool", {})
+    errors = tool.get("errors", [])
+    if errors and errors[0].startswith(NO_GAIN):
+        return "no gain", None
+    if errors:
+        refusal = PAGE_REFUSAL.match(errors[0])
+        return ("refused", int(refusal.group(1))) if refusal else ("failed", None)
+    if tool.get("outputs") and tool.get("finished"):
+        return "ok", None
+    return "no run", None
+
+
+def judge_tool(facts, result, step, timeout):
+    """A tool's outputs against the input, page by page per reader; a refusal with what
+    each reader reads of the page it refused."""
+    tool = result.get("tool", {})
+    outcome, page = tool_outcome(result)
+    verdict = {"written": outcome == "ok", "outcome": outcome, "refused_page": page,
+               "error": (tool.get("errors") or tool.get("sheetRefusals") or [""])[0][:300]}
+    if outcome == "refused":
+        # The reader's page with the page object the program read there, else the
+        # page at that place.
+        shown = result.get("pageObjects") or []
+        number = shown[page - 1] if 0 < page <= len(shown) else 0
+        verdict["refused_reads"] = {}
+        for reader in READERS:
+            objects, texts = reader_pages(facts["readings"][reader])
+            at = objects.index(number) if number and objects and number in objects else page - 1
+            read = texts[at] if texts and 0 <= at < len(texts) else None
+            verdict["refused_reads"][reader] = None if read is None else " ".join(read.split())[:200]
+    if outcome != "ok":
+        return verdict
+    outputs = tool["outputs"]
+    verdict["outputs"] = len(outputs)
+    verdict["report"] = tool.get("report", "")
+    # One output: read as a saved file is. Several (split): each by Poppler and
+    # MuPDF, pdf.js reading them all in one process; their pages in turn.
+    if len(outputs) == 1:
+        after = readings(outputs[0], timeout)
+    else:
+        parts = [readings(o, timeout, ("pdfjs",)) for o in outputs]
+        after = {"timed_out": sorted({r for p in parts for r in p["timed_out"]}),
+                 "qpdf_check": {"rc": max((p["qpdf_check"]["rc"] or 0 for p in parts), default=0),
+                                "messages": sorted({m for p in parts for m in p["qpdf_check"]["messages"]})}}
+        for reader in ["poppler", "mupdf"]:
+            texts = [p[reader]["texts"] for p in parts]
+            after[reader] = {"objects": None,
+                             "texts": None if any(t is None for t in texts) else [x for t in texts for x in t]}
+        if "pdfjs" in READERS:
+            many = pdfjs_many(outputs, timeout * 4)
+            after["pdfjs"] = {"objects": None, "texts": None if many is None else [x for m in many for x in m["texts"]]}
+            if many is None:
+                after["timed_out"].append("pdfjs")
+    compare = compare_texts
+    if step == "rotate":
+        compare = unordered_compare
+    elif step == "watermark":
+        marks = [t.split("=", 1)[1] for t in tool.get("sheetStrings", []) if t.startswith("text=")]
+        compare = watermark_compare(marks[0] if marks else "")
+    shown = result.get("pageObjects") or []
+    verdict["lost_page"] = False
+    for reader in READERS:
+        if reader in after.get("timed_out", []):
+            verdict[reader] = {"mode": "reader timed out", "checked": 0, "bad": []}
+            continue
+        out_objects, out_texts = reader_pages(after[reader])
+        verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), (None, out_texts), False, shown,
+                                       None, None, compare)
+        # Moves are not judged here: the outputs number their pages anew.
+        verdict[reader]["moved"] = verdict[reader]["reordered"] = 0
+        if verdict[reader].get("emptied") or verdict[reader].get("missing"):
+            verdict["lost_page"] = True
+    rc_in = facts["readings"]["qpdf_check"]["rc"]
+    rc_out = after["qpdf_check"]["rc"]
+    new = sorted(set(after["qpdf_check"]["messages"]) - set(facts["readings"]["qpdf_check"]["messages"]))
+    verdict["qpdf"] = {"rc_in": rc_in, "rc_out": rc_out, "new": new[:10], "new_count": len(new),
+                       "new_error": rc_out == 2 and rc_in != 2 or any("WARNING" not in m for m in new)}
+    return verdict
+
+
 # ---- the sweep ----------------------------------------------------------------
 
 
@@ -719,7 +894,10 @@ def input_facts(program, label, path, work, timeout, reader_timeout):
     return facts
 
 
-def sweep_step(program, facts, step, work, timeout, reader_timeout, keep):
+def sweep_step(program, facts, step, work, timeout, reader_timeout, keep, split_max=None):
+    if step == "split" and split_max is not None and (facts["probe"].get("pages") or 0) > split_max:
+        return {"file": facts["label"], "step": step,
+                "result": {"outcome": "skipped", "pages": facts["probe"].get("pages"), "sanitizer": []}}
     stem = re.sub(r"[^A-Za-z0-9._-]", "_", facts["label"])[:-4]
     folder = os.path.join(work, "runs", stem, step)
     shutil.rmtree(folder, ignore_errors=True)
@@ -729,9 +907,13 @@ def sweep_step(program, facts, step, work, timeout, reader_timeout, keep):
     shutil.copyfile(facts["bytes_path"], work_copy)
     os.chmod(work_copy, 0o600)
     copy = os.path.join(folder, "copy-" + name) if step == "copy" else None
+    if step in TOOL_STEPS:
+        copy = os.path.join(folder, "out")  # the tool's output folder
     result = run_program(program, step, work_copy, copy, folder, timeout)
     entry = {"file": facts["label"], "step": step, "result": result}
-    if result["outcome"] == "ran":
+    if result["outcome"] == "ran" and step in TOOL_STEPS:
+        entry["verdict"] = judge_tool(facts, result, step, reader_timeout)
+    elif result["outcome"] == "ran":
         entry["verdict"] = judge(facts, result, step, work_copy, copy or work_copy, reader_timeout)
     if not keep and not worse(entry):
         shutil.rmtree(folder, ignore_errors=True)
@@ -741,8 +923,14 @@ def sweep_step(program, facts, step, work, timeout, reader_timeout, keep):
 def worse(entry):
     """Whether a step's outcome shows any fault the sweep looks for."""
     r, v = entry["result"], entry.get("verdict")
+    if r["outcome"] == "skipped":
+        return False
     if r["outcome"] != "ran" or r.get("sanitizer") or v is None:
         return True
+    if entry["step"] in TOOL_STEPS:
+        if v["outcome"] != "ok":
+            return v["outcome"] in ("failed", "no run") or bool(read_on_refused(v))
+        return v["qpdf"]["new_error"] or any(v[reader].get("worse") for reader in READERS)
     a = v.get("annotations", {}) if v.get("written") else {}
     if not v.get("written") or a["lost"] or a["other_page"] or a["pdfjs_unseen"] or a["pdfjs_elsewhere"]:
         return True
@@ -751,12 +939,63 @@ def worse(entry):
     return any(v[reader].get("worse") or v[reader].get("moved") for reader in READERS)
 
 
+def read_on_refused(verdict):
+    """The readers that read text on the page a tool refused."""
+    return [r for r, t in verdict.get("refused_reads", {}).items() if t]
+
+
+def tool_summary(step, done):
+    """The totals of a tool's step: how its runs ended, and per reader its outputs' pages."""
+    lines = []
+    ran = [e for e in done if e["result"]["outcome"] == "ran"]
+    outcomes = [e["verdict"]["outcome"] for e in ran]
+    judged = [e for e in ran if e["verdict"]["outcome"] == "ok"]
+    refused = [e["verdict"] for e in ran if e["verdict"]["outcome"] == "refused"]
+    why = {}
+    for e in ran:
+        if e["verdict"]["outcome"] in ("failed", "no run"):
+            said = re.sub(r"\d+", "#", e["verdict"]["error"])[:80] or "nothing shown"
+            why[said] = why.get(said, 0) + 1
+    notes = {
+        "runs": len(done),
+        "crashed": sum(e["result"]["outcome"] == "crashed" for e in done),
+        "timeouts": sum(e["result"]["outcome"] == "timeout" for e in done),
+        "sanitizer": sum(bool(e["result"].get("sanitizer")) for e in done),
+        "skipped (too many pages)": sum(e["result"]["outcome"] == "skipped" for e in done),
+        "runs ok/failed/refused": f"{outcomes.count('ok')}/{outcomes.count('failed') + outcomes.count('no run')}/"
+                                  f"{outcomes.count('refused')}",
+        "no smaller output": outcomes.count("no gain"),
+        "refused where Poppler/MuPDF/pdf.js read text": "/".join(
+            str(sum(bool((v.get("refused_reads") or {}).get(r)) for v in refused)) for r in READERS),
+        "reported success but lost a page": sum(e["verdict"]["lost_page"] for e in judged),
+        "outputs": sum(e["verdict"]["outputs"] for e in judged),
+        "failures by message": ", ".join(f"{k!r} {v}" for k, v in sorted(why.items())) or "none",
+    }
+    lines.append(f"{step}: " + ", ".join(f"{k} {v}" for k, v in notes.items()))
+    for reader in READERS:
+        vs = [e["verdict"][reader] for e in judged]
+        total = {k: sum(v.get(k, 0) for v in vs) for k in ["checked", "less", "emptied", "other", "missing", "gained"]}
+        files = sum(bool(v.get("worse")) for v in vs)
+        slow = sum(v["mode"] == "reader timed out" for v in vs)
+        lines.append(f"  {reader}: pages checked {total['checked']}, less text {total['less']} "
+                     f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
+                     f"— in {files} files; gained text {total['gained']}; outputs it took too long to read {slow}")
+    q = [e["verdict"]["qpdf"] for e in judged]
+    lines.append(f"  qpdf --check: runs checked {len(q)}, passing before {sum(x['rc_in'] == 0 for x in q)} "
+                 f"after {sum(x['rc_out'] == 0 for x in q)}, new messages in {sum(bool(x['new_count']) for x in q)} "
+                 f"runs, new errors in {sum(bool(x['new_error']) for x in q)} runs")
+    return lines
+
+
 def summary(entries):
     """The totals per step and reader."""
     lines = []
     for step in STEPS:
         done = [e for e in entries if e["step"] == step]
         if not done:
+            continue
+        if step in TOOL_STEPS:
+            lines += tool_summary(step, done)
             continue
         ran = [e for e in done if e["result"]["outcome"] == "ran"]
         judged = [e for e in ran if e.get("verdict", {}).get("written")]
@@ -832,6 +1071,11 @@ def csv_rows(entries):
             for k in ["mode", "checked", "less", "emptied", "other", "missing", "moved", "reordered"]:
                 row[f"{reader}_{k}"] = rv.get(k)
             row[f"{reader}_bad"] = json.dumps(rv.get("bad", []))[:300]
+        if e["step"] in TOOL_STEPS:
+            row["saves"] = v.get("outcome")
+            row["alerts"] = (v.get("error") or v.get("report") or "")[:300]
+            if v.get("refused_page"):
+                row["saves"] += f"(page {v['refused_page']}: " + json.dumps(v.get("refused_reads"))[:200] + ")"
         a = v.get("annotations", {})
         for k in ["store", "on_page", "other_page", "named", "refused", "lost", "pdfjs_unseen", "pdfjs_elsewhere"]:
             row[f"annotations_{k}"] = a.get(k)
@@ -856,6 +1100,8 @@ def main():
     parser.add_argument("--steps", default=",".join(STEPS))
     parser.add_argument("--all", action="store_true", help="also the inputs that are not damaged")
     parser.add_argument("--keep", action="store_true", help="keep every written file (else only faulty ones)")
+    parser.add_argument("--split-max-pages", type=int, default=400,
+                        help="split only inputs of at most this many pages (each page an output to read)")
     args = parser.parse_args()
     steps = [s for s in args.steps.split(",") if s]
     if any(s not in STEPS for s in steps):
@@ -894,7 +1140,8 @@ def main():
     tasks = sorted(((f, s) for f in chosen for s in steps), key=lambda t: -t[0]["size"])
     entries = []
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = {pool.submit(sweep_step, program, f, s, work, args.timeout, args.reader_timeout, args.keep): (f, s)
+        futures = {pool.submit(sweep_step, program, f, s, work, args.timeout, args.reader_timeout, args.keep,
+                               args.split_max_pages): (f, s)
                    for f, s in tasks}
         for n, future in enumerate(as_completed(futures), 1):
             entry = future.result()
@@ -948,6 +1195,20 @@ def brief(entry):
     parts = []
     if r.get("sanitizer"):
         parts.append("sanitizer: " + r["sanitizer"][0]["what"][:100])
+    if entry["step"] in TOOL_STEPS and v is not None:
+        if v["outcome"] == "refused":
+            parts.append(f"refused page {v['refused_page']}, read there by {', '.join(read_on_refused(v)) or 'none'}")
+        elif v["outcome"] != "ok":
+            parts.append(f"{v['outcome']}: {v['error'][:100]}")
+        else:
+            for reader in READERS:
+                if v[reader].get("worse"):
+                    parts.append(f"{reader} worse {v[reader]['worse']} {v[reader]['bad'][:4]}")
+            if v["lost_page"]:
+                parts.append("reported success but lost a page")
+            if v["qpdf"]["new_count"]:
+                parts.append(f"qpdf new {v['qpdf']['new_count']}")
+        return "; ".join(parts)
     for s in r.get("saves", []):
         if not s["ok"]:
             parts.append(f"save failed ({s.get('detail', '')[:80]})")

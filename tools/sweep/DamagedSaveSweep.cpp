@@ -2,7 +2,7 @@
 // one of the user's steps on it and saves it as the editor saves: one line
 // of JSON for tools/damaged-save-sweep.py, which judges the written file
 // with other programs.
-//   damaged_save_sweep <step> <input.pdf> [<copy.pdf>]
+//   damaged_save_sweep <step> <input.pdf> [<copy.pdf> | <output folder>]
 // The steps: probe (open only, no window), stroke (a pen stroke on the first
 // page the document reads, Save), stroke-middle (the same on its middle
 // readable page), twice (stroke, Save, a second stroke, Save), copy (stroke,
@@ -10,11 +10,18 @@
 // readable page, Done, Save), edittext (Edit Text shortens a line of the
 // first readable page with text it can edit, Save). In a document that reads
 // none of its pages the stroke goes on page 1 and the middle page goes. The
-// input is changed in place. The line starts "sweep-result " and says what the document showed
+// input is changed in place. The tools' steps, compress, rotate (every page
+// by 90 degrees), split (every page) and watermark, run the Tools page's
+// tool on the input with its sheet's starting values, publishing into
+// <output folder>: the line then says what the document showed as the
+// tool opens it, the outputs in the order the tool made them, and the
+// result alert's text or the error shown. Otherwise the line starts
+// "sweep-result " and says what the document showed
 // (pages, the unreadable ones, each page's object number), which pages the
 // step used, what each save returned, the store's annotations after it (by
 // id, with the page of the input they belong to) and every alert shown.
 #include "SweepEditor.h"
+#include "SweepTools.h"
 
 #include "editor/EditorDocumentOpener.h"
 #include "model/AnyAnnotation.h"
@@ -33,6 +40,8 @@
 
 using namespace davu;
 using davu::sweep::SweepEditor;
+using davu::sweep::ToolOutcome;
+using davu::sweep::runTool;
 
 namespace {
 
@@ -42,6 +51,31 @@ QJsonArray numbers(const QList<int>& list)
     for (int n : list)
         array.append(n);
     return array;
+}
+
+QJsonArray texts(const QStringList& list)
+{
+    QJsonArray array;
+    for (const QString& text : list)
+        array.append(text.left(400));
+    return array;
+}
+
+// The sweep's tool steps and the tools they run.
+const std::pair<const char*, const char*> toolSteps[] = {
+    {"compress", "compress"},
+    {"rotate", "rotatePages"},
+    {"split", "split"},
+    {"watermark", "watermark"},
+};
+
+QString toolOfStep(const QString& step)
+{
+    for (const auto& [name, tool] : toolSteps) {
+        if (step == QLatin1String(name))
+            return QLatin1String(tool);
+    }
+    return {};
 }
 
 // What the document shows: its pages, which of them it cannot read, and
@@ -123,8 +157,38 @@ void notePage(QJsonObject& out, const char* key, int page, const Shown& shown, c
     out[QLatin1String(key)] = used;
 }
 
+// A tool of the Tools page on the file: the document as the tool opens it,
+// then what the run published or the error it showed.
+void runToolStep(const QString& tool, const QString& path, const QString& outputFolder, QJsonObject& out)
+{
+    const auto opened = PdfDocument::openFile(path);
+    out[QStringLiteral("opened")] = opened.ok();
+    if (opened.ok())
+        Shown(opened.value()).write(out);
+    const ToolOutcome outcome = runTool(tool, path, outputFolder);
+    QJsonObject result;
+    result[QStringLiteral("started")] = outcome.started;
+    result[QStringLiteral("finished")] = outcome.finished;
+    result[QStringLiteral("outputs")] = texts(outcome.outputs);
+    if (outcome.reportTitle)
+        result[QStringLiteral("report")] = (*outcome.reportTitle + QStringLiteral(" | ") + outcome.reportText).left(2000);
+    result[QStringLiteral("errors")] = texts(outcome.errors);
+    result[QStringLiteral("notices")] = texts(outcome.notices);
+    result[QStringLiteral("sheetRefusals")] = texts(outcome.sheetRefusals);
+    result[QStringLiteral("sheetStrings")] = texts(outcome.sheetStrings);
+    out[QStringLiteral("tool")] = result;
+}
+
 int run(const QString& step, const QString& path, const QString& copyPath, QJsonObject& out)
 {
+    if (const QString tool = toolOfStep(step); !tool.isEmpty()) {
+        if (copyPath.isEmpty()) {
+            std::fprintf(stderr, "the step %s needs an output folder\n", qPrintable(step));
+            return 2;
+        }
+        runToolStep(tool, path, copyPath, out);
+        return 0;
+    }
     if (step == QLatin1String("probe")) {
         EditorDocumentOpener opener;
         QString failure;
@@ -224,7 +288,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Davu ROR"));
     const QStringList args = QApplication::arguments();
     if (args.size() < 3 || args.size() > 4) {
-        std::fprintf(stderr, "usage: damaged_save_sweep <step> <input.pdf> [<copy.pdf>]\n");
+        std::fprintf(stderr, "usage: damaged_save_sweep <step> <input.pdf> [<copy.pdf> | <output folder>]\n");
         return 2;
     }
     QElapsedTimer clock;
