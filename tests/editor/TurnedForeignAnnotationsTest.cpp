@@ -104,7 +104,7 @@ const Foreign foreign[] = {
      "/Subtype /FileAttachment /F 28 /C [0 0 1] /Name /PushPin /FS << /Type /Filespec /F (notes.txt) /UF (notes.txt) "
      "/EF << /F 6 0 R >> >>",
      "0 0 1 rg 0 0 20 30 re f", "0 0 20 30"},
-    {"voice note kept upright", QRectF(420, 330, 24, 24), "/Subtype /Sound /F 28 /C [1 0 0] /Name /Speaker /Sound 7 0 R",
+    {"voice note kept upright", QRectF(330, 200, 24, 24), "/Subtype /Sound /F 28 /C [1 0 0] /Name /Speaker /Sound 7 0 R",
      "1 0 0 rg 0 0 24 24 re f", "0 0 24 24"},
     {"hidden ink", QRectF(300, 500, 100, 60), "/Subtype /Ink /F 6 /C [0 0 1] /InkList [[305 505 395 555]]",
      "0 0 1 RG 6 w 5 5 m 95 55 l S", "0 0 100 60", true},
@@ -423,7 +423,7 @@ TEST_F(TurnedForeignAnnotations, FlattenedAndPrintedWherePopplerDrawsThem)
                 ASSERT_FALSE(poppler[i].isEmpty()) << "Poppler draws it";
                 // A file or voice note drawn twice, the second an icon's
                 // size away, widens what is found around it.
-                const int reach = foreign[i].isMedia() ? 40 : 12;
+                const int reach = foreign[i].isMedia() ? 32 : 12;
                 EXPECT_TRUE(
                     nearBox(changedPixelsIn(drawn, bare, poppler[i].adjusted(-reach, -reach, reach, reach)), poppler[i]));
             }
