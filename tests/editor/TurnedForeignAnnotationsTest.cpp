@@ -63,8 +63,10 @@ const Foreign foreign[] = {
      "1 1 0 rg 0 0 0 RG 1 w 0.5 0.5 15 15 re B 0 g 5 5 6 6 re f", "0 0 16 16"},
     {"wide note", QRectF(400, 650, 30, 20), "/Subtype /Text /F 28 /C [0 0 1] /Contents (Wide)",
      "0 0 1 rg 0 0 30 20 re f 1 g 4 4 8 12 re f", "0 0 30 20"},
+    // Its words' way, a block and a bar from it, tells a drawing turned
+    // or squeezed wrongly, as its frame alone would not.
     {"stamp", QRectF(355, 92, 190, 50), "/Subtype /Stamp /F 4 /Name /Approved",
-     "1 0 0 RG 4 w 2 2 186 46 re S 1 0 0 rg 20 18 150 14 re f", "0 0 190 50"},
+     "1 0 0 rg 0 0 20 50 re f 20 18 150 14 re f", "0 0 190 50"},
     {"text box", QRectF(100, 300, 200, 40),
      "/Subtype /FreeText /F 4 /DA (/Helv 12 Tf 0 g) /Contents (Free text box) /BS << /W 0 >>",
      "0 w 0 0 200 40 re W n BT 0 0 0 rg 0 44.8 Td 0 -14.4 Td /Helv 12 Tf (Free text box) Tj ET", "0 0 200 40"},
