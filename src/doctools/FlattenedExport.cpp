@@ -11,6 +11,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
+#include "platform/pdf/PdfShownAnnotations.h"
 #include "strings/Strings.h"
 
 #include <optional>
@@ -99,9 +100,12 @@ ToolResult<Output> make(const Request& request)
         drawn.append({page, sheet.value(), usable ? page.displayTransform(PdfBox::Crop) : QTransform()});
         if (!usable)
             continue;
-        // The page with the annotations of other programs baked in; a page
-        // whose drawing cannot be read is not left empty.
-        if (!placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true).ok())
+        // The page with the annotations of other programs baked in, but for
+        // the links and files that stay live on it and draw themselves; a
+        // page whose drawing cannot be read is not left empty.
+        if (!placePageShowing(sheet.value(), page, page.displayTransform(PdfBox::Crop), page.cropBox(),
+                              PdfShownAnnotations::besideLive)
+                 .ok())
             return unreadablePage(i);
         if (!painted.value().placeOver(sheet.value(), i, QTransform()).ok())
             return failure(Strings::toolsErrWrite());

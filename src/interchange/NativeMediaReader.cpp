@@ -2,6 +2,7 @@
 
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "interchange/PrivateKeys.h"
+#include "interchange/ShownPlacement.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -50,6 +51,11 @@ std::optional<QByteArray> decoded(const PdfObject& stream, qsizetype cap)
 
 } // namespace
 
+QRectF shownRect(const PdfAnnotation& annotation, const PdfPage& page)
+{
+    return ShownPlacement::placedRect(annotation, page);
+}
+
 std::optional<PDFSoundEmbedder::Recovered> readSound(const PdfAnnotation& annotation, int pageIndex)
 {
     const PdfObject dict = PdfObject::annotationDictionary(annotation);
@@ -59,7 +65,7 @@ std::optional<PDFSoundEmbedder::Recovered> readSound(const PdfAnnotation& annota
         return std::nullopt;
     PDFSoundEmbedder::Recovered r;
     r.pageIndex = pageIndex;
-    r.rect = annotation.bounds();
+    r.rect = shownRect(annotation, annotation.page());
     r.colorHex = colorOr(annotation, PrivateKeys::audioColor, QStringLiteral("#5E5CE6"));
     const double rate = sound.get(u"R").toNumber().value_or(PDFSoundEmbedder::sampleRate);
     if (!(std::fabs(rate) < 9.2e18))
@@ -110,7 +116,7 @@ std::optional<PDFFileAttachmentEmbedder::Recovered> readFile(const PdfAnnotation
         return std::nullopt;
     PDFFileAttachmentEmbedder::Recovered r;
     r.pageIndex = pageIndex;
-    r.rect = annotation.bounds();
+    r.rect = shownRect(annotation, annotation.page());
     r.bytes = *bytes;
     const QString name = spec.get(u"UF").toText().value_or(spec.get(u"F").toText().value_or(QString()));
     r.displayName = Embedder::bareFileName(name.isEmpty() ? QStringLiteral("attachment") : name,

@@ -31,6 +31,10 @@ struct Media {
 // read: they stay in the document as they are.
 Media read(const PdfDocument& document);
 
+// Where a voice note's or a file's icon shows on `page`: its rectangle, or,
+// kept upright (NoRotate) on a turned page, upright from its corner.
+QRectF shownRect(const PdfAnnotation& annotation, const PdfPage& page);
+
 std::optional<PDFSoundEmbedder::Recovered> readSound(const PdfAnnotation& annotation, int pageIndex);
 std::optional<PDFFileAttachmentEmbedder::Recovered> readFile(const PdfAnnotation& annotation, int pageIndex);
 

@@ -303,7 +303,10 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             // sound or file, entries and popup, and the model's id as other
             // changed kinds do.
             const bool keepsOwn = keepsOriginalMedia(original, model);
-            std::optional<PdfAnnotation> media = keepsOwn ? makeMediaIcon(model) : makeMediaAnnotation(model);
+            // One kept upright hangs from its corner, as readers pin it.
+            const WrittenPlacement placed = WrittenPlacement::of(model, original, page);
+            std::optional<PdfAnnotation> media =
+                keepsOwn ? makeMediaIcon(placed.drawn) : makeMediaAnnotation(placed.drawn);
             if (media) {
                 addTo(page, *media, added);
                 if (original && !original->source.isNull())
@@ -311,6 +314,8 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
                 if (keepsOwn) {
                     carryOverMedia(*original, model, *media);
                     keepOriginalPopup(page, *original, *media, added);
+                    if (placed.keptUpright.value_or(false))
+                        keepUpright(*media, true);
                 }
             }
             continue;

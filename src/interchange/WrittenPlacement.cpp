@@ -83,7 +83,9 @@ WrittenPlacement WrittenPlacement::of(const AnyAnnotation& model, const NativeOr
     const int turn = page.isNull() ? 0 : page.rotation();
     const bool note = model.is<StickyNoteAnnotation>();
     const bool boxed = drawsUprightInItsBox(model);
-    if (note || (boxed && turn != 0 && marksNoRotate(original))) {
+    // A voice note's or a file's icon is drawn upright in its box too.
+    const bool icon = model.is<AudioAnnotation>() || model.is<FileAttachAnnotation>();
+    if (note || ((boxed || icon) && turn != 0 && marksNoRotate(original))) {
         placed.drawn.base().bounds = pinnedRect(model, original, page);
         if (turn != 0)
             placed.keptUpright = true;

@@ -24,8 +24,8 @@ struct WrittenPlacement {
     std::optional<bool> keptUpright;
 
     // For `model` on `page`, read from `original` (null for our own):
-    //  - a note, and a text box or picture that another program marked
-    //    NoRotate, is hung from its rectangle's top-left corner in the
+    //  - a note, and a text box, picture, voice note or file that another
+    //    program marked NoRotate, is hung from its rectangle's top-left corner in the
     //    page's space, where readers pin what they keep upright (every
     //    note, whatever its flags), at the size the other program gave it
     //    unless the user resized it; on a turned page it is marked NoRotate;

@@ -1,5 +1,6 @@
 #include "pages/PageManagerModel.h"
 
+#include "interchange/TurnedReading.h"
 #include "model/AnnotationDuplicate.h"
 #include "pages/PageItemsDocument.h"
 #include "pages/PageItemsInPlace.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <set>
 
 namespace davu {
 
@@ -299,11 +301,17 @@ QString PageManagerModel::thumbnailKey(const PageItem& item)
            + QLatin1Char('-') + QString::number(item.annotations.size());
 }
 
-PdfResult<PageManagerResult> PageManagerModel::buildResult() const
+PdfResult<PageManagerResult> PageManagerModel::buildResult(ImageStorageService* images) const
 {
     auto result = buildDocument();
     if (!result.ok())
         return result;
+    std::set<int> turned;
+    for (int p = 0; p < m_items.size(); ++p)
+        if (!m_items[p].unreadable() && m_items[p].rotation != m_items[p].page.rotation())
+            turned.insert(p);
+    TurnedReading::readAgain(result.value().document, turned, result.value().annotations, result.value().originals,
+                             images);
     for (const AnyAnnotation& a : m_orphans)
         result.value().annotations.push_back(a);
     for (const PageItem& item : m_items)

@@ -14,6 +14,8 @@
 
 namespace davu {
 
+class ImageStorageService;
+
 class PageManagerModel {
 public:
     // `originals`: what the annotations read from `source` were read from.
@@ -85,7 +87,10 @@ public:
     // it fails, saying why (NotInPlace, or PagesUnreadable for a page that
     // cannot be read and would have to move where the damage keeps it,
     // naming the document's pages in the way), and nothing is made.
-    PdfResult<PageManagerResult> buildResult() const;
+    // Other programs' annotations on pages turned here that the user left
+    // as read are read again as the turned page shows them (TurnedReading),
+    // their pictures kept in `images`.
+    PdfResult<PageManagerResult> buildResult(ImageStorageService* images = nullptr) const;
 
 private:
     PdfResult<PageManagerResult> buildDocument() const;

@@ -203,7 +203,7 @@ bool PageManagerViewController::applyChanges()
         return true;
     if (!sourceReadable(Strings::pageManagerNotArrangedTitle()))
         return false;
-    auto result = m_model.buildResult();
+    auto result = m_model.buildResult(m_images.get());
     if (!result.ok()) {
         showNotArranged(result.error());
         return false;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 namespace davu::test {
@@ -40,29 +41,51 @@ inline QPageSize shownPaper(const OutputEditor& opened)
     return QPageSize(shown, QPageSize::Point, QString(), QPageSize::ExactMatch);
 }
 
+// What the user does in the editor's window before an output is made
+// (false: it could not be done).
+using InWindow = std::function<bool(SavePieces&)>;
+
 // The output of `output` made from the PDF at `input`, in `folder`; empty
-// when it could not be made.
-inline QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& folder)
+// when it could not be made. With `inWindow`, the editor's outputs are made
+// in the window it was done in, the others from the file that window saves.
+inline QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& folder,
+                             const InWindow& inWindow = {})
 {
     const QString target = folder + QStringLiteral("/out.pdf");
+    QString file = input;
+    if (inWindow && output != DrawnOutput::print && output != DrawnOutput::editorExport) {
+        file = folder + QStringLiteral("/saved.pdf");
+        if (!QFile::copy(input, file))
+            return {};
+        SavePieces saving;
+        saving.open(file);
+        if (!inWindow(saving) || !saving.save.saveInPlaceAfterLoad())
+            return {};
+    }
     switch (output) {
     case DrawnOutput::canvas:
         return {}; // drawn on screen only
     case DrawnOutput::print: {
         OutputEditor opened(input);
+        if (inWindow && !inWindow(opened.editor))
+            return {};
         return opened.print(target, shownPaper(opened)) ? target : QString();
     }
-    case DrawnOutput::editorExport:
-        return OutputEditor(input).exportFlattened(target) ? target : QString();
+    case DrawnOutput::editorExport: {
+        OutputEditor opened(input);
+        if (inWindow && !inWindow(opened.editor))
+            return {};
+        return opened.exportFlattened(target) ? target : QString();
+    }
     case DrawnOutput::libraryExport: {
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(file);
         if (!opened.ok())
             return {};
         const ToolResult<FlattenedExport::Output> made = exportFlattenedCopy(opened.value(), QStringLiteral("In"));
         return made.ok() && FlattenedExport::write(made.value(), target).ok() ? target : QString();
     }
     case DrawnOutput::flattenTool: {
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(file);
         if (!opened.ok())
             return {};
         davu::ToolRun::Options options;

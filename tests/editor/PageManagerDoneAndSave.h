@@ -42,15 +42,37 @@ inline void makeChange(PageManagerModel& model, const PageManagerChange& change)
     }
 }
 
-inline SaveStatus pageManagerDoneAndSave(SavePieces& pieces, const PageManagerModel& model)
+// The page manager's result taken by the editor, as Done hands it over.
+inline void applyPageManagerResult(SavePieces& pieces, const PageManagerResult& result)
 {
-    PdfResult<PageManagerResult> built = model.buildResult();
-    if (!built.ok())
-        return SaveStatus::failure({SaveErrorReason::EncodeFailed, built.error().message});
     QWidget host;
     EditorSidePanels panels(new QWidget);
     EditorPagesController pagesController(pieces.session, &pieces.pageView, &panels, &host);
-    pagesController.applyPageManagerResult(built.value());
+    pagesController.applyPageManagerResult(result);
+}
+
+// Page `page` (from 0) turned a quarter clockwise `quarters` times in the
+// page manager, then Done; false when the manager could not make its result.
+inline bool turnInPageManager(SavePieces& pieces, int page, int quarters)
+{
+    PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
+    model.toggleSelection(model.items()[page].id);
+    for (int q = 0; q < quarters; ++q)
+        model.rotateSelected();
+    PdfResult<PageManagerResult> built = model.buildResult(pieces.session.imageService.get());
+    if (!built.ok())
+        return false;
+    applyPageManagerResult(pieces, built.value());
+    pieces.session.hasEdits = true;
+    return true;
+}
+
+inline SaveStatus pageManagerDoneAndSave(SavePieces& pieces, const PageManagerModel& model)
+{
+    PdfResult<PageManagerResult> built = model.buildResult(pieces.session.imageService.get());
+    if (!built.ok())
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, built.error().message});
+    applyPageManagerResult(pieces, built.value());
     pieces.session.hasEdits = true;
     return pieces.save.saveCommand();
 }

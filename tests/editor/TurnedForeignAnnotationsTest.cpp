@@ -1,11 +1,15 @@
 // Other programs' notes (kept upright: /F 28, as many programs write them),
-// stamps, text boxes and text markups with drawings of their own, on pages
-// upright, turned by /Rotate 90, 180 and 270, and cropped: changed and
-// saved, each is drawn by Poppler where the editor shows it (a note from where Poppler drew it
-// before, at its size); in the flattened copies and the print, each is
-// drawn where Poppler draws the page; those Hidden or NoView nowhere. Drawn
-// boxes are compared at 72 dpi within a tenth of their size and 4 pixels.
+// stamps, text boxes, text markups, files and voice notes with drawings of
+// their own, on pages upright, turned by /Rotate 90, 180 and 270, and
+// cropped, and on such pages turned further in the window (the page
+// manager's Rotate), which must show as the file holding that turn does:
+// changed and saved, each is drawn by Poppler where the editor shows it (a
+// note from where Poppler drew it before, at its size); in the flattened
+// copies and the print, each is drawn once, where Poppler draws the page;
+// those Hidden or NoView nowhere. Drawn boxes are compared at 72 dpi within
+// a tenth of their size and 4 pixels.
 #include "editor/DrawnOutputFiles.h"
+#include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
@@ -40,8 +44,18 @@ struct Foreign {
 
     bool isNote() const { return entries.contains("/Subtype /Text"); }
     bool isMarkup() const { return entries.contains("/QuadPoints"); }
+    // A voice note or an attached file: the editor draws its own icon.
+    bool isMedia() const { return entries.contains("/Subtype /Sound") || entries.contains("/Subtype /FileAttachment"); }
     // Pinned upright by its corner however the page turns, as Poppler shows it.
-    bool keptUpright() const { return isNote() || entries.contains("/Stamp /F 28"); }
+    bool keptUpright() const
+    {
+        return isNote() || entries.contains("/Stamp /F 28") || (isMedia() && entries.contains("/F 28"));
+    }
+    // Whose drawing on the canvas is the drawing's box as Poppler draws it.
+    bool shownAsDrawn() const
+    {
+        return isMarkup() || isMedia() || entries.contains("/Subtype /Stamp");
+    }
 };
 
 const Foreign foreign[] = {
@@ -49,8 +63,10 @@ const Foreign foreign[] = {
      "1 1 0 rg 0 0 0 RG 1 w 0.5 0.5 15 15 re B 0 g 5 5 6 6 re f", "0 0 16 16"},
     {"wide note", QRectF(400, 650, 30, 20), "/Subtype /Text /F 28 /C [0 0 1] /Contents (Wide)",
      "0 0 1 rg 0 0 30 20 re f 1 g 4 4 8 12 re f", "0 0 30 20"},
+    // Its words' way, a block and a bar from it, tells a drawing turned
+    // or squeezed wrongly, as its frame alone would not.
     {"stamp", QRectF(355, 92, 190, 50), "/Subtype /Stamp /F 4 /Name /Approved",
-     "1 0 0 RG 4 w 2 2 186 46 re S 1 0 0 rg 20 18 150 14 re f", "0 0 190 50"},
+     "1 0 0 rg 0 0 20 50 re f 20 18 150 14 re f", "0 0 190 50"},
     {"text box", QRectF(100, 300, 200, 40),
      "/Subtype /FreeText /F 4 /DA (/Helv 12 Tf 0 g) /Contents (Free text box) /BS << /W 0 >>",
      "0 w 0 0 200 40 re W n BT 0 0 0 rg 0 44.8 Td 0 -14.4 Td /Helv 12 Tf (Free text box) Tj ET", "0 0 200 40"},
@@ -84,6 +100,14 @@ const Foreign foreign[] = {
     {"upward underline", QRectF(538.75, 178.75, 18.5, 202.5),
      "/Subtype /Underline /F 4 /C [0 0 1] /QuadPoints [540 180 540 380 556 180 556 380]",
      "0 0 1 RG 1.25 w 553.71 180 m 553.71 380 l S", "538.75 178.75 557.25 381.25"},
+    // A file and a voice note kept upright, with drawings of their own (the
+    // file and the samples are objects 6 and 7 of the page's file).
+    {"file kept upright", QRectF(250, 400, 20, 30),
+     "/Subtype /FileAttachment /F 28 /C [0 0 1] /Name /PushPin /FS << /Type /Filespec /F (notes.txt) /UF (notes.txt) "
+     "/EF << /F 6 0 R >> >>",
+     "0 0 1 rg 0 0 20 30 re f", "0 0 20 30"},
+    {"voice note kept upright", QRectF(330, 200, 24, 24), "/Subtype /Sound /F 28 /C [1 0 0] /Name /Speaker /Sound 7 0 R",
+     "1 0 0 rg 0 0 24 24 re f", "0 0 24 24"},
     {"hidden ink", QRectF(300, 500, 100, 60), "/Subtype /Ink /F 6 /C [0 0 1] /InkList [[305 505 395 555]]",
      "0 0 1 RG 6 w 5 5 m 95 55 l S", "0 0 100 60", true},
     {"no-view square", QRectF(100, 500, 100, 60), "/Subtype /Square /F 32 /C [0 0.6 0]", "0 0.6 0 rg 0 0 100 60 re f",
@@ -94,7 +118,11 @@ constexpr int foreignCount = int(std::size(foreign));
 struct PageRow {
     const char* name;
     int rotation;
-    QByteArray crop; // none: the media box
+    QByteArray crop;         // none: the media box
+    int turnedInWindow = 0; // by the page manager's Rotate, once the file is open
+
+    // The turn the page shows with.
+    int shownRotation() const { return (rotation + turnedInWindow) % 360; }
 };
 
 const PageRow pageRows[] = {
@@ -103,16 +131,22 @@ const PageRow pageRows[] = {
     {"turned by /Rotate 180", 180, {}},
     {"turned by /Rotate 270", 270, {}},
     {"turned by /Rotate 270 and cropped", 270, "20 20 592 772"},
+    {"turned by /Rotate 90, then a quarter in the window", 90, {}, 90},
+    {"upright, then three quarters in the window", 0, {}, 270},
+    {"turned by /Rotate 270 and cropped, then a half in the window", 270, "20 20 592 772", 180},
 };
 
-// A page of `row` with the annotations `listed` (indices into `foreign`).
-QByteArray foreignPage(const PageRow& row, const QList<int>& listed)
+// A page of `row`, turned by `rotation`, with the annotations `listed`
+// (indices into `foreign`).
+QByteArray foreignPage(const PageRow& row, int rotation, const QList<int>& listed)
 {
     QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>",
                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                              {},
                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                             rawStream("0.9 g 0 0 612 6 re f")};
+                             rawStream("0.9 g 0 0 612 6 re f"),
+                             rawStream("Notes kept with the page.", "/Type /EmbeddedFile"),
+                             rawStream(QByteArray(800, '\x80'), "/Type /Sound /R 8000 /C 1 /B 8 /E /Raw")};
     QByteArray annots;
     for (int i = 0; i < foreignCount; ++i) {
         const Foreign& a = foreign[i];
@@ -124,7 +158,7 @@ QByteArray foreignPage(const PageRow& row, const QList<int>& listed)
         if (listed.contains(i))
             annots += QByteArray::number(number) + " 0 R ";
     }
-    bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " + QByteArray::number(row.rotation)
+    bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " + QByteArray::number(rotation)
                 + (row.crop.isEmpty() ? QByteArray() : " /CropBox [" + row.crop + "]")
                 + " /Resources << /Font << /Helv 4 0 R >> >> /Contents 5 0 R /Annots [" + annots + "] >>";
     return rawObjectsPdf(bodies);
@@ -172,26 +206,30 @@ QTransform toShownPixels(const PdfPage& page)
     return page.displayTransform(PdfBox::Crop) * QTransform(1, 0, 0, -1, 0, page.displaySize(PdfBox::Crop).height());
 }
 
-// The page of a row with every annotation, and where Poppler draws each on
-// its own (an empty box for those it does not draw).
+// The page of a row with every annotation; the same page as it shows,
+// turned as the window turns it; and where Poppler draws each annotation of
+// that on its own (an empty box for those it does not draw).
 struct RowPage {
     QString path;
+    QString shown;
     std::vector<QRect> poppler;
 };
 
 RowPage writeRowPage(const PageRow& row, const QString& folder)
 {
-    RowPage page{folder + QStringLiteral("/in.pdf"), {}};
+    RowPage page{folder + QStringLiteral("/in.pdf"), folder + QStringLiteral("/shown.pdf"), {}};
     const QString barePath = folder + QStringLiteral("/bare.pdf");
     QList<int> all;
     for (int i = 0; i < foreignCount; ++i)
         all << i;
-    if (!writeFile(page.path, foreignPage(row, all)) || !writeFile(barePath, foreignPage(row, {})))
+    const int shown = row.shownRotation();
+    if (!writeFile(page.path, foreignPage(row, row.rotation, all)) || !writeFile(page.shown, foreignPage(row, shown, all))
+        || !writeFile(barePath, foreignPage(row, shown, {})))
         return {};
     const QImage bare = popplerGreyPage(barePath, 72);
     for (int i = 0; i < foreignCount; ++i) {
         const QString path = folder + QStringLiteral("/alone-%1.pdf").arg(i);
-        if (!writeFile(path, foreignPage(row, {i})))
+        if (!writeFile(path, foreignPage(row, shown, {i})))
             return {};
         page.poppler.push_back(changedPixelsIn(popplerGreyPage(path, 72), bare, bare.rect()));
     }
@@ -228,6 +266,24 @@ std::optional<AnyAnnotation> modelOf(const Foreign& a, const std::vector<AnyAnno
     return nearest;
 }
 
+// The row's file opened in the editor and turned in the window as the row
+// says.
+::testing::AssertionResult openAsShown(SavePieces& editor, const PageRow& row, const QString& path)
+{
+    editor.open(path);
+    if (row.turnedInWindow != 0 && !turnInPageManager(editor, 0, row.turnedInWindow / 90))
+        return ::testing::AssertionFailure() << "the page manager made nothing";
+    return ::testing::AssertionSuccess();
+}
+
+InWindow turnedAsRow(const PageRow& row)
+{
+    if (row.turnedInWindow == 0)
+        return {};
+    const int quarters = row.turnedInWindow / 90;
+    return [quarters](SavePieces& editor) { return turnInPageManager(editor, 0, quarters); };
+}
+
 class TurnedForeignAnnotations : public ::testing::Test {
 protected:
     TempEnvironment env;
@@ -242,10 +298,13 @@ protected:
 
 } // namespace
 
-// The text markups as read, drawn by the editor where Poppler draws them:
-// lines at the text's foot, as their points' order gives it, whichever way
-// the page turns; a highlight the crop box cuts, as far as it shows.
-TEST_F(TurnedForeignAnnotations, MarkupsShownWherePopplerDrawsThem)
+// The text markups, stamps, files and voice notes as read, drawn by the
+// editor where Poppler draws them: lines at the text's foot, as their
+// points' order gives it, whichever way the page turns; a highlight the crop
+// box cuts, as far as it shows; a picture turned with its page, or upright
+// from its corner. A page turned in the window shows them as Poppler draws
+// the page holding that turn.
+TEST_F(TurnedForeignAnnotations, ShownWherePopplerDrawsThem)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm");
     int made = 0;
@@ -254,12 +313,13 @@ TEST_F(TurnedForeignAnnotations, MarkupsShownWherePopplerDrawsThem)
         const RowPage written = writeRowPage(row, folderFor(QStringLiteral("shown-%1").arg(made++)));
         ASSERT_EQ(int(written.poppler.size()), foreignCount);
         SavePieces editor;
-        editor.open(written.path);
+        ASSERT_TRUE(openAsShown(editor, row, written.path));
         const PdfPage page = editor.session.pdfDocument.page(0);
+        ASSERT_EQ(page.rotation(), row.shownRotation());
         const std::vector<AnyAnnotation> models = editor.store().annotations();
         ASSERT_EQ(int(models.size()), foreignCount);
         for (int i = 0; i < foreignCount; ++i) {
-            if (!foreign[i].isMarkup())
+            if (!foreign[i].shownAsDrawn())
                 continue;
             SCOPED_TRACE(foreign[i].name);
             const std::optional<AnyAnnotation> model = modelOf(foreign[i], models);
@@ -293,7 +353,7 @@ TEST_F(TurnedForeignAnnotations, ChangedAndSavedWhereTheEditorShowsThem)
         QPoint shift;
         {
             SavePieces editor;
-            editor.open(path);
+            ASSERT_TRUE(openAsShown(editor, row, path));
             const PdfPage page = editor.session.pdfDocument.page(0);
             const std::vector<AnyAnnotation> models = editor.store().annotations();
             ASSERT_EQ(int(models.size()), foreignCount);
@@ -343,15 +403,15 @@ TEST_F(TurnedForeignAnnotations, FlattenedAndPrintedWherePopplerDrawsThem)
         ASSERT_EQ(int(written.poppler.size()), foreignCount);
         const std::vector<QRect>& poppler = written.poppler;
         const QString& input = written.path;
-        const QImage bare = popplerGreyPage(input, 72, false);
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        const QImage bare = popplerGreyPage(written.shown, 72, false);
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(written.shown);
         ASSERT_TRUE(opened.ok());
         const QTransform toPixels = toShownPixels(opened.value().page(0));
         for (const auto& [output, name] : drawnOutputs) {
             SCOPED_TRACE(name);
             const QString outputFolder = folder + QStringLiteral("/%1").arg(int(output));
             ASSERT_TRUE(QDir().mkpath(outputFolder));
-            const QString drawnPath = drawnOutputOf(output, input, outputFolder);
+            const QString drawnPath = drawnOutputOf(output, input, outputFolder, turnedAsRow(row));
             ASSERT_FALSE(drawnPath.isEmpty());
             const QImage drawn = popplerGreyPage(drawnPath, 72);
             ASSERT_EQ(drawn.size(), bare.size());
@@ -363,7 +423,11 @@ TEST_F(TurnedForeignAnnotations, FlattenedAndPrintedWherePopplerDrawsThem)
                     continue;
                 }
                 ASSERT_FALSE(poppler[i].isEmpty()) << "Poppler draws it";
-                EXPECT_TRUE(nearBox(changedPixelsIn(drawn, bare, poppler[i].adjusted(-12, -12, 12, 12)), poppler[i]));
+                // A file or voice note drawn twice, the second an icon's
+                // size away, widens what is found around it.
+                const int reach = foreign[i].isMedia() ? 32 : 12;
+                EXPECT_TRUE(
+                    nearBox(changedPixelsIn(drawn, bare, poppler[i].adjusted(-reach, -reach, reach, reach)), poppler[i]));
             }
         }
     }

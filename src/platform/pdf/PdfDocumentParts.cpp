@@ -2,8 +2,11 @@
 
 #include "PdfObjectCopier.h"
 #include "PdfObjectState.h"
+#include "base/PdfTreePages.h"
 #include "base/PdfTreeWalk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +124,33 @@ bool isCarriedAnnotation(fz_context* ctx, pdf_obj* annot)
     return pdf_name_eq(ctx, subtype, PDF_NAME(Link)) || pdf_name_eq(ctx, subtype, PDF_NAME(FileAttachment));
 }
 
+// Where `annot` (its /Rect `rect`) shows on a drawing of its page placed
+// through `m`: its rectangle, or, kept upright (NoRotate) on a page turned
+// by `turn`, that rectangle turned back against the page about its top-left
+// corner in the page's space, where readers pin it. On the drawing, which
+// does not turn, the flag then leaves it there.
+QRectF placedRect(fz_context* ctx, pdf_obj* annot, const fz_rect& rect, int turn, const QTransform& m)
+{
+    const bool upright = turn != 0 && (pdf_dict_get_int(ctx, annot, PDF_NAME(F)) & PDF_ANNOT_IS_NO_ROTATE) != 0;
+    const QPointF corner(rect.x0, rect.y1);
+    double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    for (const QPointF& p : {QPointF(rect.x0, rect.y0), QPointF(rect.x1, rect.y0), QPointF(rect.x0, rect.y1),
+                             QPointF(rect.x1, rect.y1)}) {
+        const QPointF d = p - corner;
+        // Quarter turns counter-clockwise in the page's space, exactly.
+        const QPointF turned = !upright     ? p
+                               : turn == 90  ? corner + QPointF(-d.y(), d.x())
+                               : turn == 180 ? corner - d
+                                             : corner + QPointF(d.y(), -d.x());
+        const QPointF q = mapped(m, turned.x(), turned.y());
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        bottom = std::min(bottom, q.y());
+        top = std::max(top, q.y());
+    }
+    return QRectF(QPointF(left, bottom), QPointF(right, top));
+}
+
 // Links and file attachments of one drawn page onto its drawing, placed as
 // the page was; not their popups, replies or structure entries, which the
 // copy does not hold.
@@ -128,6 +158,7 @@ void carryAnnotations(fz_context* ctx, PdfObjectCopier& copier, pdf_document* ds
                       pdf_obj* targetPage, const QTransform& m)
 {
     pdf_obj* annots = pdf_dict_get(ctx, sourcePage, PDF_NAME(Annots));
+    const int turn = detail::pageRotation(ctx, sourcePage);
     for (int i = 0; i < pdf_array_len(ctx, annots); ++i) {
         pdf_obj* annot = pdf_array_get(ctx, annots, i);
         if (!pdf_is_dict(ctx, annot) || !isCarriedAnnotation(ctx, annot))
@@ -144,7 +175,7 @@ void carryAnnotations(fz_context* ctx, PdfObjectCopier& copier, pdf_document* ds
                 pdf_dict_put_drop(ctx, copy, key, copyOrNull(ctx, copier, pdf_dict_get_val(ctx, annot, k)));
             }
             const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Rect)));
-            const QRectF placed = m.mapRect(QRectF(QPointF(rect.x0, rect.y0), QPointF(rect.x1, rect.y1)).normalized());
+            const QRectF placed = placedRect(ctx, annot, rect, turn, m);
             pdf_dict_put_rect(ctx, copy, PDF_NAME(Rect),
                               fz_rect{float(placed.left()), float(placed.top()), float(placed.right()),
                                       float(placed.bottom())});

@@ -144,7 +144,11 @@ mu::Caught place(fz_context* ctx, const Placement& job)
             const bool shown = job.shown == PdfShownAnnotations::printed
                                    ? (flags & (PDF_ANNOT_IS_PRINT | PDF_ANNOT_IS_HIDDEN)) == PDF_ANNOT_IS_PRINT
                                    : (flags & (PDF_ANNOT_IS_HIDDEN | PDF_ANNOT_IS_NO_VIEW)) == 0;
-            if (!shown || pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+            pdf_obj* subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+            if (!shown || pdf_name_eq(ctx, subtype, PDF_NAME(Popup)))
+                continue;
+            if (job.shown == PdfShownAnnotations::besideLive
+                && (pdf_name_eq(ctx, subtype, PDF_NAME(Link)) || pdf_name_eq(ctx, subtype, PDF_NAME(FileAttachment))))
                 continue;
             pdf_obj* normal = pdf_dict_getp(ctx, annot, "AP/N");
             if (!pdf_is_stream(ctx, normal)) {
