@@ -99,13 +99,12 @@ std::optional<EditorDocumentSession::KeptIn> EditorDocumentSession::keepAnnotati
         return std::nullopt;
     // A file cut short, rewritten or removed gives no key the next opening
     // finds: the known bytes' key is found once the file holds them again.
-    const bool asKnown = knownFileKey.isEmpty()
-        || (!fileChangedElsewhere(pdfFileURL) && QFileInfo(pdfFileURL).isReadable());
+    const bool asKnown =
+        knownFileKey.isEmpty() || (!fileChangedElsewhere(pdfFileURL) && QFileInfo(pdfFileURL).isReadable());
     const QString key = asKnown ? storageService->documentKey(pdfFileURL) : knownFileKey;
     if (const auto failed = storageService->saveSidecar(store->annotations(), store->documentMeasureScale(), key,
                                                         QFileInfo(pdfFileURL).fileName(), keptEntries)) {
-        davuLog("[Editor]", "The changes could not be kept in the sidecar either: %s",
-                qPrintable(failed->description));
+        davuLog("[Editor]", "The changes could not be kept in the sidecar either: %s", qPrintable(failed->description));
         return std::nullopt;
     }
     davuLog("[Editor]", asKnown ? "Changes kept in the sidecar of the file (PDF untouched)"

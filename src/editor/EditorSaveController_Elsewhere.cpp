@@ -85,9 +85,9 @@ SaveStatus EditorSaveController::failReopening(const SaveError& error)
 {
     const QString name = QFileInfo(m_session.pdfFileURL).fileName();
     if (m_closing)
-        return closeUnwritten({Strings::saveFailed(), Strings::format(Strings::saveCloseUnopenable(), name),
-                               error.detail, error.reason},
-                              error);
+        return closeUnwritten(
+            {Strings::saveFailed(), Strings::format(Strings::saveCloseUnopenable(), name), error.detail, error.reason},
+            error);
     davuLog("[Editor]", "%s %s", qPrintable(Strings::saveFailed()), qPrintable(error.detail));
     // Quitting, the edits cannot stay in the window: they go where the
     // file, once it is back as the window knew it, brings them back.

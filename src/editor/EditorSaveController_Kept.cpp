@@ -27,9 +27,9 @@ SaveStatus EditorSaveController::closeUnwritten(const FailureAlert& failure, con
 {
     davuLog("[Editor]", "%s %s", qPrintable(failure.message), qPrintable(error.detail));
     const KeptWhere kept = keepEditsInSidecar();
-    const UnwrittenCloseChoice choice = m_prompts
-        ? m_prompts->askToCloseUnwritten({failure, kept, QFileInfo(m_session.pdfFileURL).fileName()})
-        : UnwrittenCloseChoice::stay;
+    const UnwrittenCloseChoice choice =
+        m_prompts ? m_prompts->askToCloseUnwritten({failure, kept, QFileInfo(m_session.pdfFileURL).fileName()})
+                  : UnwrittenCloseChoice::stay;
     m_closeAnyway = choice == UnwrittenCloseChoice::close;
     if (m_closeAnyway)
         davuLog("[Editor]", kept == KeptWhere::nowhere ? "Closed without saving: the changes could not be kept"

@@ -172,8 +172,7 @@ EditorSavePrompts::UnwrittenCloseChoice EditorSaveDialogs::askToCloseUnwritten(c
     QMessageBox box(QMessageBox::Warning, QString(), close.failure.message, QMessageBox::NoButton, dialogParent());
     box.setInformativeText(close.failure.reason + QLatin1Char(' ') + kept);
     box.setDetailedText(close.failure.detail);
-    QAbstractButton* dontSave =
-        box.addButton(mnemonicSafe(Strings::signedDocDiscard()), QMessageBox::DestructiveRole);
+    QAbstractButton* dontSave = box.addButton(mnemonicSafe(Strings::signedDocDiscard()), QMessageBox::DestructiveRole);
     QAbstractButton* cancel = box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
     // Return never closes over changes nothing keeps.
     box.setDefaultButton(qobject_cast<QPushButton*>(close.kept == KeptWhere::nowhere ? cancel : dontSave));
