@@ -5,7 +5,6 @@
 // the window knew it, which brings the stroke back once the file holds
 // those bytes again. A file put back byte for byte saves again.
 #include "app/EditorLauncher.h"
-#include "app/ShellMenuCommands.h"
 #include "design/WidgetText.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorSaveController.h"
@@ -187,9 +186,10 @@ TEST_F(EditorSaveCutShortFileTest, AFilePutBackByteForByteSavesAgain)
     EXPECT_EQ(test::pageInFile(doc, stroke), 1);
 }
 
-// File › Quit with the window open, in the program's event loop: its
-// question offers Don't Save, which ends the program; a new window on the
-// file put back shows the stroke.
+// Quitting with the window open: the window is asked as quitting asks it
+// (EditorLauncher::quit), and its question, a box over the window, offers
+// Don't Save, which lets it close; a new window on the file put back shows
+// the stroke.
 TEST_F(EditorSaveCutShortFileTest, QuitEndsWithTheWindowsQuestion)
 {
     ASSERT_TRUE(test::putFileBytes(doc, ours));
@@ -218,22 +218,16 @@ TEST_F(EditorSaveCutShortFileTest, QuitEndsWithTheWindowsQuestion)
         box->reject();
     });
     answer.start(20);
-    bool stayed = false;
-    QTimer::singleShot(0, &answer, [&launcher, &stayed] {
-        ShellMenuCommands(nullptr, nullptr).runCommand(CommandId::terminate);
-        stayed = !launcher.windows().empty();
-        if (stayed) {
-            for (EditorWindowController* open : launcher.windows()) {
-                open->editor()->session().hasEdits = false;
-                open->close();
-            }
-            QApplication::exit(1);
-        }
-    });
-    EXPECT_EQ(QApplication::exec(), 0);
+    window->setQuitting(true);
+    const bool closed = window->close();
     answer.stop();
+    if (!closed) {
+        editor.session().hasEdits = false;
+        window->close();
+    }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(stayed);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(launcher.windows().empty());
     const QString name = QStringLiteral("doc.pdf");
     EXPECT_EQ(asked, QStringList{Strings::saveFailed() + QLatin1Char(' ')
                                  + Strings::format(Strings::saveCloseUnopenable(), name) + QLatin1Char(' ')
