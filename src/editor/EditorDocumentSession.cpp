@@ -142,6 +142,7 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
     bool fromSidecar = false;
     if (!pdfFileURL.isEmpty()) {
         const QString key = facts ? facts->key : storageService->documentKey(pdfFileURL);
+        knownFileKey = key;
         if (QFileInfo::exists(storageService->sidecarPath(key))) {
             if (auto stored = storageService->loadDocumentForKey(key)) {
                 LoadedAnnotations loaded = AnnotationStorageService::unpack(std::move(*stored));
@@ -369,7 +370,8 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
 }
 
 SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar, ExportInto into,
-                                                PdfLostPages lostPages, QList<int>* emptied, QList<int>* unwritten)
+                                                PdfLostPages lostPages, QList<int>* emptied, QList<int>* unwritten,
+                                                QString* sidecarKey)
 {
     // A document still locked cannot be written without losing what it holds.
     if (pdfDocument.isNull())
@@ -416,6 +418,8 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
             storageService->saveSidecar(annotations, store->documentMeasureScale(), key, name, keptEntries);
         if (sidecar && sidecar->cause == SidecarSaveError::Cause::wouldNotReadBack)
             return SaveStatus::failure({SaveErrorReason::VerificationFailed, sidecar->description});
+        if (sidecarKey)
+            *sidecarKey = key;
     }
     return {};
 }

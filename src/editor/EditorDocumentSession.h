@@ -84,6 +84,18 @@ public:
     // make a second file beside the moved one or bring back a thrown-away
     // one. False for a path other than the known file's.
     bool fileChangedElsewhere(const QString& path) const;
+    // The sidecar key of the known file's bytes (the digest of what the
+    // document read from it, or of what a save wrote there); empty where
+    // not known.
+    QString knownFileKey;
+    // Where the edits a save could not write are kept: the sidecar of the
+    // file at pdfFileURL while it is the known file; where another program
+    // changed, cut short or removed it, the sidecar of the known file's
+    // bytes, which brings them back once the file holds them again.
+    enum class KeptIn { sidecar, sidecarOfKnownBytes };
+    // Writes the store's annotations there; none where there is no file or
+    // the sidecar could not be written.
+    std::optional<KeptIn> keepAnnotationsInSidecar();
     // Runs work that reads a whole file (proving the document's file, below)
     // off the UI thread while the window waits for it; unset, it runs here.
     std::function<void(const std::function<void()>& work)> whileReadingFile;
@@ -102,6 +114,15 @@ public:
     // chosen password, which every save writes. The error says why it
     // could not be; the session is then as it was.
     SaveStatus reopenFileAsItIsNow();
+    // Its two halves: the file opened as it is now (unlocked with the
+    // session's passwords), with its stamp taken just before, or the error
+    // saying why it cannot be; and that document taken in its place.
+    struct FileAsItIsNow {
+        PdfDocument document;
+        std::optional<StampedPath> stamp;
+    };
+    SaveResult<FileAsItIsNow> openFileAsItIsNow() const;
+    void reopenOn(FileAsItIsNow file);
     std::optional<QString> currentUserPassword;
     // Set by the password commands (choosePassword): a save then writes
     // currentUserPassword (or none) instead of the protection the document
@@ -198,9 +219,10 @@ public:
     // memory; the sidecar's key is that file's. Annotations on pages nothing
     // can be read of cannot go into the file: their pages are listed in
     // `unwritten` (when given), and the sidecar holds them.
+    // `sidecarKey` (when given) receives the key the sidecar was recorded under.
     SaveStatus exportPDFFile(const QString& path, bool recordSidecar, ExportInto into = ExportInto::replacement,
                              PdfLostPages lostPages = PdfLostPages::writtenEmpty, QList<int>* emptied = nullptr,
-                             QList<int>* unwritten = nullptr);
+                             QList<int>* unwritten = nullptr, QString* sidecarKey = nullptr);
 
     // The protection every copy made of the document takes (a flattened or
     // reduced copy, an edited copy, the page manager's result): the

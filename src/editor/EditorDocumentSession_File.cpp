@@ -9,6 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
 
+#include <QFileInfo>
+
 namespace davu {
 
 bool EditorDocumentSession::fileChangedElsewhere(const QString& path) const
@@ -35,24 +37,31 @@ bool EditorDocumentSession::documentFileStands()
     return proven;
 }
 
-SaveStatus EditorDocumentSession::reopenFileAsItIsNow()
+SaveResult<EditorDocumentSession::FileAsItIsNow> EditorDocumentSession::openFileAsItIsNow() const
 {
+    using R = SaveResult<FileAsItIsNow>;
     const auto failed = [](const QString& why) {
-        return SaveStatus::failure({SaveErrorReason::SourceChanged, QStringLiteral("cannot open it again: ") + why});
+        return R::failure({SaveErrorReason::SourceChanged, QStringLiteral("cannot open it again: ") + why});
     };
     if (pdfFileURL.isEmpty())
         return failed(QStringLiteral("no file"));
-    const std::optional<StampedPath> stamp = StampedPath::of(pdfFileURL);
+    std::optional<StampedPath> stamp = StampedPath::of(pdfFileURL);
     PdfResult<PdfDocument> opened = PdfDocument::openFile(pdfFileURL);
     if (!opened.ok())
         return failed(opened.error().message);
     PdfDocument document = opened.value();
     if (document.isLocked() && !(currentUserPassword && document.unlock(*currentUserPassword))
         && !(m_documentPassword && document.unlock(*m_documentPassword)))
-        return SaveStatus::failure(
+        return R::failure(
             {SaveErrorReason::DocumentLocked, QStringLiteral("the file as it is now opens with another password")});
     if (document.pageCount() < 1)
         return failed(QStringLiteral("no pages"));
+    return FileAsItIsNow{std::move(document), std::move(stamp)};
+}
+
+void EditorDocumentSession::reopenOn(FileAsItIsNow file)
+{
+    PdfDocument& document = file.document;
     // As a load leaves a document: only the canvas draws the editor's
     // annotations. Ours an earlier save wrote, and another program's the
     // load made models of, leave the pages; each goes back from its model.
@@ -62,7 +71,9 @@ SaveStatus EditorDocumentSession::reopenFileAsItIsNow()
     });
     *blendModes = originals.blendModes();
     pdfDocument = document;
-    knownFile = stamp;
+    knownFile = std::move(file.stamp);
+    // Its bytes are read off the UI thread below; the next save names them.
+    knownFileKey.clear();
     // What the document held in itself stayed with the document before;
     // the password a save writes is the session's.
     documentChanges = {.password = documentChanges.password};
@@ -71,7 +82,34 @@ SaveStatus EditorDocumentSession::reopenFileAsItIsNow()
     Dispatch::background([document] { document.readOwnFile(); });
     davuLog("[Editor]", "Opened again as another program left it, with %d annotation(s) to save on it",
             int(store->annotations().size()));
+}
+
+SaveStatus EditorDocumentSession::reopenFileAsItIsNow()
+{
+    SaveResult<FileAsItIsNow> opened = openFileAsItIsNow();
+    if (!opened)
+        return SaveStatus::failure(opened.error());
+    reopenOn(std::move(opened).value());
     return {};
+}
+
+std::optional<EditorDocumentSession::KeptIn> EditorDocumentSession::keepAnnotationsInSidecar()
+{
+    if (pdfFileURL.isEmpty())
+        return std::nullopt;
+    // A file cut short, rewritten or removed gives no key the next opening
+    // finds: the known bytes' key is found once the file holds them again.
+    const bool asKnown =
+        knownFileKey.isEmpty() || (!fileChangedElsewhere(pdfFileURL) && QFileInfo(pdfFileURL).isReadable());
+    const QString key = asKnown ? storageService->documentKey(pdfFileURL) : knownFileKey;
+    if (const auto failed = storageService->saveSidecar(store->annotations(), store->documentMeasureScale(), key,
+                                                        QFileInfo(pdfFileURL).fileName(), keptEntries)) {
+        davuLog("[Editor]", "The changes could not be kept in the sidecar either: %s", qPrintable(failed->description));
+        return std::nullopt;
+    }
+    davuLog("[Editor]", asKnown ? "Changes kept in the sidecar of the file (PDF untouched)"
+                                : "Changes kept in the sidecar of the file as it was known (PDF untouched)");
+    return asKnown ? KeptIn::sidecar : KeptIn::sidecarOfKnownBytes;
 }
 
 } // namespace davu

@@ -52,9 +52,15 @@ SaveStatus EditorSaveController::fail(const QString& message, const SaveError& e
 {
     if (error.reason == SaveErrorReason::Cancelled)
         return SaveStatus::failure(error);
+    const FailureAlert alert{message, saveErrorText(error), error.detail, error.reason};
+    if (m_closing)
+        return closeUnwritten(alert, error);
     davuLog("[Editor]", "%s %s", qPrintable(message), qPrintable(error.detail));
-    if (m_prompts)
-        m_prompts->showFailure({message, saveErrorText(error), error.detail, error.reason});
+    // Quitting, nothing is asked and the edits cannot stay in the window.
+    if (m_quitting)
+        keepEditsInSidecar();
+    else if (m_prompts)
+        m_prompts->showFailure(alert);
     return SaveStatus::failure(error);
 }
 
@@ -137,12 +143,12 @@ bool EditorSaveController::confirmClose()
     // or a repair, which need it.
     m_closing = true;
     m_stayOpen = false;
-    m_keptForClose = false;
+    m_closeAnyway = false;
     const SaveStatus saved = hasRedactions() ? confirmRedactionsBeforeSave() : saveInPlace();
     m_closing = false;
     if (m_stayOpen)
         return false;
-    return saved.ok() || m_keptForClose;
+    return saved.ok() || m_closeAnyway;
 }
 
 bool EditorSaveController::confirmSignedSave(const std::function<void()>& discard)
@@ -184,9 +190,7 @@ void EditorSaveController::saveSidecarOnly()
 {
     if (m_session.pdfFileURL.isEmpty())
         return;
-    m_session.storageService->saveAnnotations(m_session.store->annotations(),
-                                              m_session.store->documentMeasureScale(), m_session.pdfFileURL,
-                                              m_session.keptEntries);
+    m_session.keepAnnotationsInSidecar();
     davuLog("[Editor]", "Signed PDF — sidecar-only save (PDF untouched)");
 }
 
@@ -202,7 +206,8 @@ std::optional<QString> EditorSaveController::saveTargetURL()
     return std::nullopt;
 }
 
-EditorSaveController::Put EditorSaveController::putDocument(const QString& path, QList<int>& unwritten)
+EditorSaveController::Put EditorSaveController::putDocument(const QString& path, QList<int>& unwritten,
+                                                            QString* sidecarKey)
 {
     // As a replacing write refuses it: a file its owner made read-only is
     // not renamed over.
@@ -214,7 +219,7 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
     // put on the disk and renamed over it. Large documents pass through the
     // disk once, never whole through memory.
     if (SaveStatus exported = m_session.exportPDFFile(path, true, EditorDocumentSession::ExportInto::replacement,
-                                                      PdfLostPages::refused, nullptr, &unwritten);
+                                                      PdfLostPages::refused, nullptr, &unwritten, sidecarKey);
         !exported)
         return Put{exported.error()};
     return Put{};
@@ -240,7 +245,8 @@ SaveStatus EditorSaveController::saveInPlace()
             return SaveStatus::failure(cancelled);
     }
     QList<int> unwritten;
-    Put put = putDocument(*target, unwritten);
+    QString writtenKey;
+    Put put = putDocument(*target, unwritten, &writtenKey);
     const FileError* refused = std::get_if<FileError>(&put);
     const SaveError* failedSave = std::get_if<SaveError>(&put);
     if ((refused && FileBookmarks::isFilePermissionError(*refused))
@@ -248,7 +254,7 @@ SaveStatus EditorSaveController::saveInPlace()
         std::optional<QString> other = m_prompts ? m_prompts->askWritableSavePath(*target) : std::nullopt;
         if (!other)
             return SaveStatus::failure(cancelled);
-        put = putDocument(*other, unwritten);
+        put = putDocument(*other, unwritten, &writtenKey);
         if (std::holds_alternative<std::monostate>(put))
             target = other;
     }
@@ -268,6 +274,7 @@ SaveStatus EditorSaveController::saveInPlace()
         emit documentMoved(*target);
     }
     m_session.knownFile = StampedPath::of(m_session.pdfFileURL);
+    m_session.knownFileKey = writtenKey;
     // The file holds what the document held in itself.
     m_session.documentChanges = {};
     FileBookmarks::rememberFileBookmark(*target);
@@ -301,7 +308,9 @@ SaveStatus EditorSaveController::offerInsteadOfLosingPages(const SaveError& erro
     // Closing or quitting, the edits go to the sidecar of the file as it
     // stays, and closing goes on after one alert.
     if (m_closing || m_quitting) {
-        keepEditsInSidecar();
+        if (keepEditsInSidecar() == KeptWhere::nowhere && m_closing)
+            return closeUnwritten({Strings::saveFailed(), saveErrorText(error), error.detail, error.reason}, error);
+        m_closeAnyway = m_closing;
         sayChangesKept({error.pages, false, m_closing});
         return SaveStatus::failure(error);
     }

@@ -39,6 +39,8 @@ public:
     using KeptChangesChoice = EditorSavePrompts::KeptChangesChoice;
     using ChangedFileChoice = EditorSavePrompts::ChangedFileChoice;
     using RewrittenFileChoice = EditorSavePrompts::RewrittenFileChoice;
+    using KeptWhere = EditorSavePrompts::KeptWhere;
+    using UnwrittenCloseChoice = EditorSavePrompts::UnwrittenCloseChoice;
 
     explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
     ~EditorSaveController() override;
@@ -58,7 +60,12 @@ public:
     // Whether the window may close: an edited document is saved first.
     // Where that save cannot keep every change (pages nothing can be read
     // of), the changes are kept in the sidecar, one alert says so and the
-    // window closes, unless a copy or a repair is chosen there.
+    // window closes, unless a copy or a repair is chosen there. Where it
+    // cannot be written at all (its file cut short or rewritten past
+    // opening, the disk full), the changes are kept in the sidecar too and
+    // the failure's alert asks whether to close without writing the file,
+    // saying where they are kept: no window is kept open against the
+    // user's will.
     bool confirmClose();
 
     // The editor window's commands: each finishes a load still waiting
@@ -66,8 +73,8 @@ public:
     SaveStatus saveCommandAfterLoad();
     SaveStatus saveInPlaceAfterLoad();
     // The window's close check: true when it may close (an edited document
-    // is saved first; a failed save keeps the window open, unless what the
-    // file cannot take went to the sidecar: see confirmClose).
+    // is saved first; a failed save keeps the window open only where the
+    // user chooses so: see confirmClose).
     bool closeCheck();
     // The window's close check when the application quits: as closeCheck,
     // except for a signed document whose overwrite is not decided: its
@@ -115,7 +122,9 @@ public:
     // Whether saving may go on for a signed document whose overwrite is not
     // decided yet: asks once per editor; a copy moves the editor to it.
     bool confirmSignedSave(const std::function<void()>& discard);
-    // At quit, for a signed document still undecided: the sidecar alone.
+    // At quit, for a signed document still undecided: the sidecar alone
+    // (that of the file as the window last knew it, where another program
+    // changed it since).
     void saveSidecarOnly();
     // Asks whether to apply or discard pending redaction marks, then saves.
     SaveStatus confirmRedactionsBeforeSave();
@@ -175,7 +184,8 @@ private:
     // refused, or no document to put there.
     using Put = std::variant<std::monostate, FileError, SaveError>;
     // `unwritten`: the pages whose changes the file could not take.
-    Put putDocument(const QString& path, QList<int>& unwritten);
+    // `sidecarKey` (when given): the written file's sidecar key.
+    Put putDocument(const QString& path, QList<int>& unwritten, QString* sidecarKey = nullptr);
     // A copy beside `target`, named as Save a Copy names one.
     static QString copyBeside(const QString& target);
     // Where a save goes when the file at `target` changed since the
@@ -190,19 +200,25 @@ private:
     // opened again, otherwise.
     SaveResult<QString> targetOverRewrittenFile(const QString& target);
     // The file another program rewrote could not be opened again as it is
-    // now: says so (quitting, the edits go to the sidecar of the file as it
-    // is) and returns the failure.
+    // now: says so (closing, asks as closeUnwritten does; quitting, the
+    // edits go to the sidecar of the file as the window knew it) and
+    // returns the failure.
     SaveStatus failReopening(const SaveError& error);
-    // Shows the failure (unless cancelled), logs it and returns it.
+    // Shows the failure (unless cancelled), logs it and returns it; closing,
+    // asks as closeUnwritten does; quitting, keeps the edits in the sidecar.
     SaveStatus fail(const QString& message, const SaveError& error);
+    // Closing, the document could not be written: its edits go to the
+    // sidecar, and the alert of `failure` says where and asks whether to
+    // close all the same. Returns the failure.
+    SaveStatus closeUnwritten(const FailureAlert& failure, const SaveError& error);
     // A save refused as it would write pages empty: asks what to do
     // instead, and returns the refusal.
     SaveStatus offerInsteadOfLosingPages(const SaveError& error);
     // The file was written without the changes on `pages`, which the
     // sidecar keeps: says so, and offers a copy or a repair.
     void sayChangesKept(const KeptChanges& kept);
-    // The edits go to the sidecar of the file as it is (the file untouched).
-    void keepEditsInSidecar();
+    // The edits go to the sidecar (the file untouched): where they went.
+    KeptWhere keepEditsInSidecar();
     // Whether Repair may get past this failure: the engine could not make
     // or check the bytes of a document that shows pages, rather than the
     // system refusing them.
@@ -219,7 +235,7 @@ private:
     bool m_quitting = false; // a save at quit asks nothing
     bool m_closing = false;  // a save on closing keeps what it cannot write in the sidecar
     bool m_stayOpen = false; // closing, a copy or a repair was chosen instead
-    bool m_keptForClose = false; // closing, the edits the file could not take went to the sidecar
+    bool m_closeAnyway = false; // closing, the window closes though its file was not written
     QPointer<EditorPrintJob> m_printJob;
 };
 

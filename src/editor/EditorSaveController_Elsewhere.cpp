@@ -52,6 +52,11 @@ SaveResult<QString> EditorSaveController::targetOverRewrittenFile(const QString&
     // What the document held in itself was made on the file as it was:
     // the file as it is now cannot take it, and the question says so.
     const DocumentChanges lost = m_session.documentChanges;
+    // Nothing is offered that cannot be done: a file that does not open as
+    // it is now (cut short, say) fails here, before any question.
+    SaveResult<EditorDocumentSession::FileAsItIsNow> now = m_session.openFileAsItIsNow();
+    if (!now)
+        return R::failure(now.error());
     std::optional<QString> into;
     if (m_quitting) {
         into = copyBeside(target);
@@ -71,16 +76,21 @@ SaveResult<QString> EditorSaveController::targetOverRewrittenFile(const QString&
     }
     if (!into || into->isEmpty())
         return R::failure(cancelled);
-    if (SaveStatus reopened = m_session.reopenFileAsItIsNow(); !reopened)
-        return R::failure(reopened.error());
+    m_session.reopenOn(std::move(now).value());
     emit documentReplaced(m_session.pdfDocument);
     return *into;
 }
 
 SaveStatus EditorSaveController::failReopening(const SaveError& error)
 {
+    const QString name = QFileInfo(m_session.pdfFileURL).fileName();
+    if (m_closing)
+        return closeUnwritten(
+            {Strings::saveFailed(), Strings::format(Strings::saveCloseUnopenable(), name), error.detail, error.reason},
+            error);
     davuLog("[Editor]", "%s %s", qPrintable(Strings::saveFailed()), qPrintable(error.detail));
-    // Quitting, the edits cannot stay in the window.
+    // Quitting, the edits cannot stay in the window: they go where the
+    // file, once it is back as the window knew it, brings them back.
     if (m_quitting)
         keepEditsInSidecar();
     else if (m_prompts)

@@ -1,7 +1,9 @@
 // What a save does with changes the file cannot take: those on pages
 // nothing can be read of, and everything where no save can write the file.
-// They are kept in the sidecar, which brings them back at the next open,
-// and one alert says so; closing then goes on.
+// They are kept in the sidecar, which brings them back at the next open
+// (where another program cut the file short or rewrote it, once it holds
+// again what the window knew), and one alert says so; closing then goes
+// on, or, where nothing could be written, goes on when the user says so.
 #include "editor/EditorSaveController.h"
 
 #include "editor/EditorDocumentSession.h"
@@ -13,15 +15,26 @@
 
 namespace davu {
 
-void EditorSaveController::keepEditsInSidecar()
+EditorSaveController::KeptWhere EditorSaveController::keepEditsInSidecar()
 {
-    if (m_session.pdfFileURL.isEmpty())
-        return;
-    // Keyed by the file as it stays, so the next open finds them.
-    m_session.storageService->saveAnnotations(m_session.store->annotations(), m_session.store->documentMeasureScale(),
-                                              m_session.pdfFileURL, m_session.keptEntries);
-    m_keptForClose = m_closing;
-    davuLog("[Editor]", "Changes kept in the sidecar alone (PDF untouched)");
+    const std::optional<EditorDocumentSession::KeptIn> kept = m_session.keepAnnotationsInSidecar();
+    if (!kept)
+        return KeptWhere::nowhere;
+    return *kept == EditorDocumentSession::KeptIn::sidecar ? KeptWhere::withFile : KeptWhere::untilBack;
+}
+
+SaveStatus EditorSaveController::closeUnwritten(const FailureAlert& failure, const SaveError& error)
+{
+    davuLog("[Editor]", "%s %s", qPrintable(failure.message), qPrintable(error.detail));
+    const KeptWhere kept = keepEditsInSidecar();
+    const UnwrittenCloseChoice choice =
+        m_prompts ? m_prompts->askToCloseUnwritten({failure, kept, QFileInfo(m_session.pdfFileURL).fileName()})
+                  : UnwrittenCloseChoice::stay;
+    m_closeAnyway = choice == UnwrittenCloseChoice::close;
+    if (m_closeAnyway)
+        davuLog("[Editor]", kept == KeptWhere::nowhere ? "Closed without saving: the changes could not be kept"
+                                                       : "Closed without saving: the changes are in the sidecar");
+    return SaveStatus::failure(error);
 }
 
 void EditorSaveController::sayChangesKept(const KeptChanges& kept)
@@ -67,8 +80,12 @@ SaveStatus EditorSaveController::failOfferingRepair(const SaveError& error)
     davuLog("[Editor]", "%s %s", qPrintable(Strings::saveFailed()), qPrintable(error.detail));
     // Closing cannot wait for a file no save can write: the edits go to
     // the sidecar, which brings them back at the next open.
-    if (m_closing || m_quitting)
-        keepEditsInSidecar();
+    if (m_closing || m_quitting) {
+        if (keepEditsInSidecar() == KeptWhere::nowhere && m_closing)
+            return closeUnwritten({Strings::saveFailed(), saveErrorText(error.reason), error.detail, error.reason},
+                                  error);
+        m_closeAnyway = m_closing;
+    }
     if (!m_prompts || m_quitting)
         return SaveStatus::failure(error);
     QString reason = saveErrorText(error.reason) + QLatin1Char(' ') + Strings::saveRepairRecovers();

@@ -155,6 +155,32 @@ EditorSavePrompts::RewrittenFileChoice EditorSaveDialogs::askAboutRewrittenFile(
     return RewrittenFileChoice::cancel;
 }
 
+EditorSavePrompts::UnwrittenCloseChoice EditorSaveDialogs::askToCloseUnwritten(const UnwrittenClose& close)
+{
+    QString kept;
+    switch (close.kept) {
+    case KeptWhere::withFile:
+        kept = Strings::saveCloseKeptNote();
+        break;
+    case KeptWhere::untilBack:
+        kept = Strings::format(Strings::saveCloseKeptUntilBackNote(), close.fileName);
+        break;
+    case KeptWhere::nowhere:
+        kept = Strings::saveCloseLostNote();
+        break;
+    }
+    QMessageBox box(QMessageBox::Warning, QString(), close.failure.message, QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(close.failure.reason + QLatin1Char(' ') + kept);
+    box.setDetailedText(close.failure.detail);
+    QAbstractButton* dontSave = box.addButton(mnemonicSafe(Strings::signedDocDiscard()), QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
+    // Return never closes over changes nothing keeps.
+    box.setDefaultButton(qobject_cast<QPushButton*>(close.kept == KeptWhere::nowhere ? cancel : dontSave));
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == dontSave ? UnwrittenCloseChoice::close : UnwrittenCloseChoice::stay;
+}
+
 int EditorSaveDialogs::askSignedDecision(bool allowDiscard)
 {
     return SignedSaveGate::askDecision(allowDiscard, dialogParent());

@@ -20,6 +20,7 @@ public:
     KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) override;
     ChangedFileChoice askAboutChangedFile(const QString& path) override;
     RewrittenFileChoice askAboutRewrittenFile(const QString& path, const DocumentChanges& lost) override;
+    UnwrittenCloseChoice askToCloseUnwritten(const UnwrittenClose& close) override;
     int askSignedDecision(bool allowDiscard) override;
     std::optional<QString> chooseCopyPath(const QString& documentPath) override;
     std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override;

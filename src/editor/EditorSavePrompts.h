@@ -49,6 +49,22 @@ public:
     // was open: open it again as it is now and save the changes on it, or
     // on a copy of it.
     enum class RewrittenFileChoice { reopen, saveCopy, cancel };
+    // Where a window's changes are once it closes without writing its file.
+    enum class KeptWhere {
+        withFile,  // its sidecar, which brings them back at the next opening
+        untilBack, // the sidecar of the file as the window last knew it: they
+                   // come back once the file holds those bytes again
+        nowhere,   // nothing could keep them
+    };
+    // Closing or quitting, the document could not be written (its file cut
+    // short or rewritten past opening, the disk full, ...): why, and where
+    // its changes are kept if the window closes all the same.
+    struct UnwrittenClose {
+        FailureAlert failure;
+        KeptWhere kept = KeptWhere::nowhere;
+        QString fileName;
+    };
+    enum class UnwrittenCloseChoice { close, stay };
 
     // Save panel for an untitled document, proposing "Untitled.pdf"; none
     // when dismissed.
@@ -73,6 +89,9 @@ public:
     // lostByReopening()) cannot go there: it names them and says that
     // either answer leaves them out, and Cancel keeps them.
     virtual RewrittenFileChoice askAboutRewrittenFile(const QString& path, const DocumentChanges& lost) = 0;
+    // The window cannot be saved: says why and where its changes are kept,
+    // and offers to close it without writing the file, or to keep it open.
+    virtual UnwrittenCloseChoice askToCloseUnwritten(const UnwrittenClose& close) = 0;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.
     virtual int askSignedDecision(bool allowDiscard) = 0;

@@ -378,6 +378,10 @@ public:
     static const QString& saveRewrittenReopen();
     static const QString& saveErrSourceChanged();
     static const QString& saveErrReopen();
+    static const QString& saveCloseUnopenable();
+    static const QString& saveCloseKeptNote();
+    static const QString& saveCloseKeptUntilBackNote();
+    static const QString& saveCloseLostNote();
     static const QString& saveCheckingFileFormat();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();

@@ -51,6 +51,10 @@
     X(saveRewrittenReopen, "Save RewrittenReopen", "Open Again and Save") \
     X(saveErrSourceChanged, "Save ErrSourceChanged", "Another program rewrote this file while it was open here, so this window’s version of it can no longer be read or written, and nothing was made of it. Your changes are kept in the window; saving says which of them can go on the file as it is now.") \
     X(saveErrReopen, "Save ErrReopen", "Another program rewrote the file while it was open here, and it cannot be opened as it is now. Your changes are kept in the window.") \
+    X(saveCloseUnopenable, "Save CloseUnopenable", "Another program cut short or rewrote “%@” while it was open here, and it cannot be opened as it is now, so nothing could be written.") \
+    X(saveCloseKeptNote, "Save CloseKeptNote", "Don’t Save closes the window without writing the file: your changes are kept with the document and come back when you open it again. Cancel keeps the window open.") \
+    X(saveCloseKeptUntilBackNote, "Save CloseKeptUntilBackNote", "Don’t Save closes the window without writing the file: your changes are kept with the document and come back when you open “%@” again once it holds what it held when you opened or last saved it here (put back from a backup, say). Cancel keeps the window open.") \
+    X(saveCloseLostNote, "Save CloseLostNote", "Your changes could not be kept anywhere else either: Don’t Save closes the window without them, and Cancel keeps them in the window.") \
     X(saveCheckingFileFormat, "Save CheckingFileFormat", "Checking “%@”…") \
     X(saveCopyChangesKeptTitle, "Save CopyChangesKeptTitle", "Copy Saved Without Some Changes") \
     X(saveCopyChangesKeptMessage, "Save CopyChangesKeptMessage", "These pages cannot be read, so your changes on them could not be written into the copy: %@. They are kept with the copy and come back when you open it in Davu ROR.") \

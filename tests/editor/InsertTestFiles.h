@@ -8,6 +8,7 @@
 #include "charts/ChartBuilderSheetController.h"
 #include "charts/ChartGallerySheetController.h"
 
+#include "support/EventWait.h"
 #include "support/PdfFixtureBuilder.h"
 
 #include <QColor>

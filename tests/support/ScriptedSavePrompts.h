@@ -19,6 +19,7 @@ public:
     std::function<KeptChangesChoice(const KeptChanges& kept)> keptChangesChoice;
     std::function<ChangedFileChoice(const QString& path)> changedFileChoice;
     std::function<RewrittenFileChoice(const QString& path, const DocumentChanges& lost)> rewrittenFileChoice;
+    std::function<UnwrittenCloseChoice(const UnwrittenClose& close)> unwrittenCloseChoice;
     std::function<bool(const FailureAlert&)> failureOfferingRepair;
     std::function<int(bool allowDiscard)> signedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> copyPath;
@@ -54,6 +55,10 @@ public:
     RewrittenFileChoice askAboutRewrittenFile(const QString& path, const DocumentChanges& lost) override
     {
         return rewrittenFileChoice ? rewrittenFileChoice(path, lost) : RewrittenFileChoice::cancel;
+    }
+    UnwrittenCloseChoice askToCloseUnwritten(const UnwrittenClose& close) override
+    {
+        return unwrittenCloseChoice ? unwrittenCloseChoice(close) : UnwrittenCloseChoice::stay;
     }
     int askSignedDecision(bool allowDiscard) override
     {
