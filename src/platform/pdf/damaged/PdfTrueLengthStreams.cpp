@@ -6,18 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PdfByteClasses.h"
 #include "PdfCarriedStreamObjects.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
+#include "platform/pdf/base/PdfStreamBytes.h"
 
 namespace davu::detail {
 
 namespace {
 
 constexpr int maxDictionaryTokens = 4096; // a stream's dictionary is shorter
-constexpr int64_t searchChunk = 16 * 1024;
-const char endstream[] = "endstream";
-constexpr int64_t keywordSize = sizeof endstream - 1;
 
 // The /Length the file's own bytes give the stream whose header stands at
 // `ofs`, read as readers that take every digit read it (MuPDF's lexer
@@ -77,48 +74,6 @@ int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, int64_t ofs)
         fz_rethrow(ctx);
     }
     return length;
-}
-
-// Whether "endstream" follows `at` of the file, white space before it
-// passed over, as readers check a stream's end. Plain C-style.
-bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
-{
-    char bytes[64];
-    fz_seek(ctx, file, at, SEEK_SET);
-    const size_t n = fz_read(ctx, file, reinterpret_cast<unsigned char*>(bytes), sizeof bytes);
-    size_t i = 0;
-    while (i < n && isSpace(bytes[i]))
-        ++i;
-    return n >= i + keywordSize && std::memcmp(bytes + i, endstream, keywordSize) == 0;
-}
-
-// The length of the stream whose data starts at `start` of the file: up to
-// its first "endstream", less the end of line before that keyword; -1
-// where none follows. Plain C-style.
-int64_t lengthToItsEnd(fz_context* ctx, fz_stream* file, int64_t start)
-{
-    unsigned char bytes[searchChunk + keywordSize];
-    for (int64_t at = start;; at += searchChunk) {
-        fz_seek(ctx, file, at, SEEK_SET);
-        const size_t n = fz_read(ctx, file, bytes, sizeof bytes);
-        const unsigned char* found = std::search(bytes, bytes + n, endstream, endstream + keywordSize);
-        if (found != bytes + n) {
-            int64_t end = at + (found - bytes);
-            unsigned char eol[2] = {0, 0};
-            const int64_t back = std::min<int64_t>(end - start, 2);
-            fz_seek(ctx, file, end - back, SEEK_SET);
-            fz_read(ctx, file, eol + 2 - back, size_t(back));
-            if (end > start && eol[1] == '\n') {
-                --end;
-                eol[1] = eol[0];
-            }
-            if (end > start && eol[1] == '\r')
-                --end;
-            return end - start;
-        }
-        if (n < sizeof bytes)
-            return -1;
-    }
 }
 
 // Object `num` as the update's: a copy of its dictionary `dict`, with the
@@ -187,17 +142,18 @@ PdfTrueLengthStreams::PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, i
     });
     for (const Read& stream : read) {
         mu::guarded(ctx, [&] {
-            const int64_t given = lengthTheFileGives(ctx, doc, stream.ofs);
-            if (given >= 0 && given < INT64_MAX - stream.start && endsAt(ctx, doc->file, stream.start + given))
-                return;
             // Only a /Length that runs past the stream's end, or none a
-            // reader can take: one that ends short of the first "endstream"
-            // after it is mostly a keyword (or the white space before it) a
-            // flipped bit took, and readers that trust it read the stream
-            // whole (MuPDF, measuring, may read on into the objects after).
-            const int64_t length = lengthToItsEnd(ctx, doc->file, stream.start);
-            if (length < 0 || (given >= 0 && given <= length))
+            // reader can take (the stream read up to its "endstream"): one
+            // that ends short of the first "endstream" after it is mostly a
+            // keyword (or the white space before it) a flipped bit took, and
+            // readers that trust it read the stream whole (MuPDF, measuring,
+            // may read on into the objects after).
+            const int64_t given = lengthTheFileGives(ctx, doc, stream.ofs);
+            const uint64_t asGiven = given >= 0 ? uint64_t(given) : UINT64_MAX;
+            const uint64_t read = streamLengthReadersRead(ctx, doc->file, stream.start, asGiven);
+            if (read == asGiven)
                 return;
+            const int64_t length = int64_t(read);
             carry(ctx, doc, stream.num, stream.dict, stream.start, length);
             m_carried.push_back(stream.num);
         });
