@@ -86,7 +86,9 @@ bool everyStreamEndsAtItsLength(fz_context* ctx, pdf_document* doc)
     mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
     for (int num = 1; num < count && every; ++num) {
         mu::guarded(ctx, [&] {
-            if (pdf_xref_is_incremental(ctx, doc, num))
+            // An object written since (MuPDF asks the section at its base,
+            // which is the file's own until an update is begun).
+            if (doc->num_incremental_sections > 0 && pdf_xref_is_incremental(ctx, doc, num))
                 return;
             const pdf_xref_entry* entry = pdf_cache_object(ctx, doc, num);
             if (entry->type != 'n' || entry->stm_buf || entry->stm_ofs <= 0)
