@@ -28,6 +28,8 @@ target_link_libraries(davu_mupdf INTERFACE
 # a damaged object stream again at every reference to an object it could
 # not read from it: MuContext.cpp refuses those at once after the first.
 # And it gives up on a page whose chain of /Parent loops: MuContext.cpp
-# ends the chain where it comes back.
+# ends the chain where it comes back. And its reading of a stored stream
+# runs on past a /Length too long into the objects after it: MuContext.cpp
+# gives it the length readers read.
 target_link_options(davu_mupdf INTERFACE "LINKER:--wrap=pdf_objcmp" "LINKER:--wrap=pdf_cache_object"
-  "LINKER:--wrap=pdf_dict_get_inheritable")
+  "LINKER:--wrap=pdf_dict_get_inheritable" "LINKER:--wrap=fz_open_endstream_filter")

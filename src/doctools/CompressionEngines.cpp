@@ -89,8 +89,15 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     // What the document written out left out of its pages is named.
     PdfWritten serialisedPages;
     std::optional<QByteArray> result;
-    if (const auto bytes = readSource(sourcePath))
-        result = attempt(*bytes);
+    // The compressor reads the file's bytes as its table and each stream's
+    // /Length give them. Where the document reads them otherwise (a damaged
+    // file, an object held twice, a /Length that misses its stream's end)
+    // that would be another document: a page emptied or given another
+    // page's words. It then takes the document written out.
+    if (!document.isDamaged() && document.storesStreamsByTheirLength()) {
+        if (const auto bytes = readSource(sourcePath))
+            result = attempt(*bytes);
+    }
     if (auto s = run.check(); !s)
         return s;
     if (!result && !document.isEncrypted()) {

@@ -1,12 +1,17 @@
-// A save of a damaged file shows what the program showed, and what the
-// other readers read of the input: where an object's number is held twice
-// the document reads the copy readers read and the update names that one;
-// a stream whose /Length runs past its end is carried with its true length.
-// Each file through stroke + Save, stroke + Save a Copy, Edit Text + Save
-// and the page manager's Done + Save: every page the user did not change
-// reads, for Poppler, mutool and pdf.js, as the program showed it and as
-// that reader (or another, where they read the input apart) read the
-// input, and the stroke is on its page.
+// A write of a damaged file, or of a sound one whose streams' /Length
+// misses their end, shows what the program showed, and what the other
+// readers read of the input: where an object's number is held twice the
+// document reads the copy readers read and the update names that one; a
+// stream whose /Length runs past its end or short of it is carried with
+// its true data, never the objects after it. Each file through stroke +
+// Save, stroke + Save a Copy, Edit Text + Save, the page manager's Done +
+// Save, Compress and Rotate: every page the user did not change reads, for
+// Poppler, mutool and pdf.js, as the program showed it and as that reader
+// (or another, where they read the input apart) read the input, and the
+// stroke is on its page.
+#include "doctools/CompressionEngines.h"
+#include "doctools/PageOrganisation.h"
+#include "doctools/ToolRun.h"
 #include "model/AnnotationStore.h"
 #include "model/AnyAnnotation.h"
 #include "pages/PageManagerModel.h"
@@ -31,11 +36,11 @@ using namespace davu::test::readings;
 
 namespace {
 
-enum class Step { stroke, copy, editText, pageManager };
+enum class Step { stroke, copy, editText, pageManager, compress, rotate };
 
 struct ShownFile {
     const char* name; // under tests/platform/damaged
-    int marked;       // the page the stroke goes on, and whose text Edit Text replaces
+    int marked;       // the page the stroke goes on, whose text Edit Text replaces, and Rotate turns
     test::PageManagerChange change;
 };
 
@@ -56,9 +61,19 @@ const ShownFile shownFiles[] = {
     // Page 1's contents with a /Length past the file's end (its low 32 bits
     // are the true length, which MuPDF reads).
     {"damaged-stream-length-past-its-page.pdf", 1, {.moved = 3, .before = 1}},
+    // Sound files whose page 1 has a /Length that runs past its data (by 1,
+    // 2, 10 and 60 bytes, and past the file's end) into page 2's object, or
+    // ends short of it: every reader reads "Page 1" (Poppler reads on to
+    // the file's end past the file's end, the others stop at "endstream").
+    {"stream-length-1-byte-past-endstream.pdf", 2, {.moved = 3, .before = 1}},
+    {"stream-length-2-bytes-past-endstream.pdf", 2, {.moved = 3, .before = 1}},
+    {"stream-length-10-bytes-past-endstream.pdf", 2, {.moved = 3, .before = 1}},
+    {"stream-length-60-bytes-past-endstream.pdf", 2, {.moved = 3, .before = 1}},
+    {"stream-length-far-past-the-file.pdf", 2, {.moved = 3, .before = 1}},
+    {"stream-length-short-of-its-data.pdf", 2, {.moved = 3, .before = 1}},
 };
 
-constexpr Step steps[] = {Step::stroke, Step::copy, Step::editText, Step::pageManager};
+constexpr Step steps[] = {Step::stroke, Step::copy, Step::editText, Step::pageManager, Step::compress, Step::rotate};
 
 std::string shownStepName(Step step)
 {
@@ -71,6 +86,10 @@ std::string shownStepName(Step step)
         return "Edit Text, a stroke and Save";
     case Step::pageManager:
         return "a stroke, the page manager's Done and Save";
+    case Step::compress:
+        return "Compress";
+    case Step::rotate:
+        return "Rotate";
     }
     return {};
 }
@@ -136,7 +155,6 @@ void writeWithStroke(const ShownFile& file, Step step, const QString& input, con
 {
     const QString path = placed(input, folder);
     test::OutputEditor editor(path);
-    ASSERT_TRUE(editor.editor.session.pdfDocument.isDamaged());
     for (int i = 0; i < editor.editor.session.pdfDocument.pageCount(); ++i)
         written.sources.append(i);
     const InkAnnotation stroke = test::inkStroke(file.marked);
@@ -165,7 +183,6 @@ void writeWithEditText(const ShownFile& file, const QString& input, const QStrin
     const QString path = fixtureCopy(run.env, input);
     test::scriptSavePrompts(run.save);
     run.open(path);
-    ASSERT_TRUE(run.session.pdfDocument.isDamaged());
     for (int i = 0; i < run.session.pdfDocument.pageCount(); ++i)
         written.sources.append(i);
     ASSERT_TRUE(replaceText(run, file.marked));
@@ -189,7 +206,6 @@ void writeWithPageManager(const ShownFile& file, const QString& input, const QSt
     test::SavePieces pieces;
     pieces.open(path);
     const PdfDocument document = pieces.session.pdfDocument;
-    ASSERT_TRUE(document.isDamaged());
     written.sources = test::pagesAfter(document.pageCount(), file.change);
     const InkAnnotation stroke = test::inkStroke(file.marked);
     pieces.store().addAnnotation(AnyAnnotation(stroke));
@@ -200,6 +216,30 @@ void writeWithPageManager(const ShownFile& file, const QString& input, const QSt
     const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
     ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
     written.path = path;
+}
+
+// A one-shot tool on the user's copy of `input`: Compress, or Rotate
+// turning `file`'s marked page. Its output is kept in `folder`.
+void writeWithTool(const ShownFile& file, Step step, const QString& input, const QString& folder, Written& written)
+{
+    const QString path = placed(input, folder);
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    PdfDocument document = opened.value();
+    for (int i = 0; i < document.pageCount(); ++i)
+        written.sources.append(i);
+    ToolRun run;
+    const ToolStatus status = step == Step::compress
+        ? compressPDFFile(run, document, path, QStringLiteral("out"), 2)
+        : rotatePagesToFile(run, document, QStringLiteral("out"), {file.marked}, 90);
+    ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
+    const ToolResult<PublishedOutputs> published = run.publish();
+    ASSERT_TRUE(published.ok());
+    // A compressed copy that gains nothing is not kept: the input stands.
+    if (published.value().paths.isEmpty())
+        return;
+    written.path = QDir(folder).filePath(QStringLiteral("written.pdf"));
+    ASSERT_TRUE(QFile::copy(published.value().paths.first(), written.path));
 }
 
 // Whether a reader's text of a page is the program's: both empty, or most
@@ -249,6 +289,7 @@ TEST(DamagedFileShownAndSaved, EveryReaderReadsEachPageAsTheProgramShowedIt)
     test::TempEnvironment env;
     std::vector<InputReading> inputs(std::size(shownFiles));
     std::vector<Written> cases;
+    int folders = 0;
     for (const ShownFile& file : shownFiles) {
         const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(file.name);
         InputReading& reading = inputs[size_t(&file - shownFiles)];
@@ -266,10 +307,12 @@ TEST(DamagedFileShownAndSaved, EveryReaderReadsEachPageAsTheProgramShowedIt)
             written.what = std::string(file.name) + ", " + shownStepName(step);
             written.file = &file - shownFiles;
             SCOPED_TRACE(written.what);
-            const QString folder = QDir(env.root()).filePath(QString::number(cases.size()));
+            const QString folder = QDir(env.root()).filePath(QString::number(folders++));
             ASSERT_TRUE(QDir().mkpath(folder));
             if (step == Step::pageManager)
                 writeWithPageManager(file, input, folder, written);
+            else if (step == Step::compress || step == Step::rotate)
+                writeWithTool(file, step, input, folder, written);
             else if (step == Step::editText)
                 writeWithEditText(file, input, folder, written);
             else
@@ -297,7 +340,8 @@ TEST(DamagedFileShownAndSaved, EveryReaderReadsEachPageAsTheProgramShowedIt)
         expectCounted(countedBy(written.path), reading.counted, int(written.sources.size()) - reading.counted.poppler);
         for (const QString& error : qpdfErrors(written.path))
             EXPECT_TRUE(reading.qpdfErrors.contains(error)) << error.toStdString();
-        EXPECT_EQ(test::pageInFile(written.path, written.stroke), written.strokeAt) << "the stroke on its page";
+        if (!written.stroke.isNull())
+            EXPECT_EQ(test::pageInFile(written.path, written.stroke), written.strokeAt) << "the stroke on its page";
         if (pdfjs) {
             const QStringList before = pdfjsTexts(pdfjs->at(written.file));
             expectReaderPages("pdf.js", pdfjsTexts(pdfjs->at(qsizetype(std::size(shownFiles)) + qsizetype(k))), before,

@@ -241,6 +241,11 @@ public:
     // and what changes in it should change as little of the file as it can.
     // The first answer may read every object the trailer reaches.
     bool isDamaged() const;
+    // Whether every stream the document's file stores ends where its
+    // /Length says ("endstream" follows): a reader that takes the lengths
+    // as given then reads the file's streams as the document does. Reads
+    // every object of the file.
+    bool storesStreamsByTheirLength() const;
     // Whether unreadablePages() would leave the page at `index` out, asked of
     // that page alone: nothing else of the tree is read.
     bool isReadablePage(int index) const;

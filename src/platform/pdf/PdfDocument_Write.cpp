@@ -27,6 +27,7 @@
 #include "base/PdfObjectStreamPacking.h"
 #include "PdfProtectionCopy.h"
 #include "PdfWholeWrite.h"
+#include "base/PdfStreamBytes.h"
 #include "base/PdfWriteMending.h"
 #include "PdfSnapshotWrite.h"
 #include "PdfWriteTarget.h"
@@ -608,6 +609,14 @@ bool PdfDocument::isDamaged() const
     if (!repaired && !d->damageFound)
         d->damageFound = detail::damagedAsItStands(ctx, d->doc);
     return repaired || *d->damageFound;
+}
+
+bool PdfDocument::storesStreamsByTheirLength() const
+{
+    const detail::PdfDocumentCall call(d);
+    if (!call || !d->hasSource())
+        return true;
+    return detail::everyStreamEndsAtItsLength(mu::context(), d->doc);
 }
 
 void PdfDocument::takeLayoutOf(const PdfDocument& source)

@@ -1,5 +1,7 @@
 #include "MuContext.h"
 
+#include "PdfStreamBytes.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -328,4 +330,21 @@ extern "C" pdf_obj* __wrap_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* no
             return nullptr;
     }
     return nullptr;
+}
+
+// MuPDF opens every stream stored in a file (to draw it, to write it, to
+// copy it into another document) through its endstream filter, which
+// reads the stream's /Length and, where "endstream" does not follow, reads
+// on to the next one. A /Length that runs past its stream's end then took
+// in the objects after it, and a write carried them as the stream's data
+// (another page's text drawn on the page). Here the filter is given the
+// length readers read (PdfStreamBytes.h). The linker sends every call of
+// fz_open_endstream_filter here (--wrap, cmake/MuPDF.cmake).
+extern "C" fz_stream* __real_fz_open_endstream_filter(fz_context* ctx, fz_stream* chain, uint64_t len, int64_t offset);
+
+extern "C" fz_stream* __wrap_fz_open_endstream_filter(fz_context* ctx, fz_stream* chain, uint64_t len, int64_t offset)
+{
+    if (chain && len > 0)
+        len = davu::detail::streamLengthReadersRead(ctx, chain, offset, len);
+    return __real_fz_open_endstream_filter(ctx, chain, len, offset);
 }

@@ -1,6 +1,101 @@
 #include "PdfStreamBytes.h"
 
+#include "PdfRepairFlagHeld.h"
+#include "PdfTokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace davu::detail {
+
+namespace {
+
+const char endstream[] = "endstream";
+constexpr int64_t keywordSize = sizeof endstream - 1;
+constexpr int64_t searchChunk = 16 * 1024;
+
+// Whether "endstream" follows `at` of the file, white space before it
+// passed over, as readers check a stream's end. Plain C-style.
+bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
+{
+    unsigned char bytes[64];
+    fz_seek(ctx, file, at, SEEK_SET);
+    const size_t n = fz_read(ctx, file, bytes, sizeof bytes);
+    size_t i = 0;
+    while (i < n && PdfTokenizer::isSpace(bytes[i]))
+        ++i;
+    return n >= i + keywordSize && std::memcmp(bytes + i, endstream, keywordSize) == 0;
+}
+
+// The length of the stream whose data starts at `start`: up to its first
+// "endstream", less the end of line before that keyword; -1 where none
+// starts within `reach` bytes of `start`. Plain C-style.
+int64_t lengthToItsEnd(fz_context* ctx, fz_stream* file, int64_t start, uint64_t reach)
+{
+    unsigned char bytes[searchChunk + keywordSize];
+    for (int64_t at = start; uint64_t(at - start) <= reach; at += searchChunk) {
+        fz_seek(ctx, file, at, SEEK_SET);
+        const size_t n = fz_read(ctx, file, bytes, sizeof bytes);
+        const unsigned char* found = std::search(bytes, bytes + n, endstream, endstream + keywordSize);
+        if (found != bytes + n) {
+            int64_t end = at + (found - bytes);
+            if (uint64_t(end - start) > reach)
+                return -1;
+            unsigned char eol[2] = {0, 0};
+            const int64_t back = std::min<int64_t>(end - start, 2);
+            fz_seek(ctx, file, end - back, SEEK_SET);
+            fz_read(ctx, file, eol + 2 - back, size_t(back));
+            if (end > start && eol[1] == '\n') {
+                --end;
+                eol[1] = eol[0];
+            }
+            if (end > start && eol[1] == '\r')
+                --end;
+            return end - start;
+        }
+        if (n < sizeof bytes)
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+uint64_t streamLengthReadersRead(fz_context* ctx, fz_stream* file, int64_t start, uint64_t given)
+{
+    if (start < 0 || (given < uint64_t(INT64_MAX - start) && endsAt(ctx, file, start + int64_t(given))))
+        return given;
+    const int64_t toItsEnd = lengthToItsEnd(ctx, file, start, given);
+    return toItsEnd >= 0 && uint64_t(toItsEnd) < given ? uint64_t(toItsEnd) : given;
+}
+
+bool everyStreamEndsAtItsLength(fz_context* ctx, pdf_document* doc)
+{
+    if (!doc->file)
+        return true;
+    // Reading every object must not have MuPDF rebuild the table of a file
+    // it read whole so far.
+    const RepairFlagHeld heldOff(doc);
+    bool every = true;
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    for (int num = 1; num < count && every; ++num) {
+        mu::guarded(ctx, [&] {
+            // An object written since (MuPDF asks the section at its base,
+            // which is the file's own until an update is begun).
+            if (doc->num_incremental_sections > 0 && pdf_xref_is_incremental(ctx, doc, num))
+                return;
+            const pdf_xref_entry* entry = pdf_cache_object(ctx, doc, num);
+            if (entry->type != 'n' || entry->stm_buf || entry->stm_ofs <= 0)
+                return;
+            pdf_obj* length = pdf_dict_get(ctx, entry->obj, PDF_NAME(Length));
+            const int64_t given =
+                isSoundStreamLength(ctx, length) ? pdf_to_int64(ctx, pdf_resolve_indirect(ctx, length)) : -1;
+            every = given >= 0 && given < INT64_MAX - entry->stm_ofs && endsAt(ctx, doc->file, entry->stm_ofs + given);
+        });
+    }
+    return every;
+}
 
 bool isSoundStreamLength(fz_context* ctx, pdf_obj* length)
 {

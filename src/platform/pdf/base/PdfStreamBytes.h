@@ -8,9 +8,30 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+
 #include "MuContext.h"
 
 namespace davu::detail {
+
+// How many bytes of the stream whose data starts at `start` of `file` every
+// write and copy takes, its dictionary giving `given`: `given` where
+// "endstream" follows them (white space passed over) or ends later; where
+// the first "endstream" after `start` comes before `given` does, the bytes
+// up to it, less the end of line before it. A /Length that runs past its
+// stream's end (a producer's miscount) made MuPDF read on from there to the
+// next "endstream", taking in the objects after it (another page's text),
+// where Poppler and pdf.js stop at the stream's end. One short of its data
+// is left as given: MuPDF reads on to the keyword, as the others do. The
+// one rule for the document's reading of its streams (MuPDF's opening of a
+// stored stream comes here: MuContext.cpp) and for the update of a damaged
+// file (damaged/PdfTrueLengthStreams). Moves `file`. Plain C-style.
+uint64_t streamLengthReadersRead(fz_context* ctx, fz_stream* file, int64_t start, uint64_t given);
+
+// Whether every stream `doc`'s file stores (not one the document changed)
+// ends where its /Length says: "endstream" follows, white space passed
+// over. Reads every object. Plain C-style, never throws.
+bool everyStreamEndsAtItsLength(fz_context* ctx, pdf_document* doc);
 
 // Whether `length`, a stream's /Length, gives a length a reader can take: a
 // number no less than 0, directly or at the end of a short chain of

@@ -10,6 +10,7 @@
 
 #include "PdfCarriedStreamObjects.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
+#include "platform/pdf/base/PdfStreamBytes.h"
 #include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu::detail {
@@ -17,9 +18,6 @@ namespace davu::detail {
 namespace {
 
 constexpr int maxDictionaryTokens = 4096; // a stream's dictionary is shorter
-constexpr int64_t searchChunk = 16 * 1024;
-const QByteArray endstream = "endstream";
-
 // The tokens of the document's file, read through its stream.
 PdfTokenizer fileTokens(fz_context* ctx, fz_stream* file)
 {
@@ -107,34 +105,6 @@ int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, PdfTokenizer& tok
     return length;
 }
 
-// Whether "endstream" follows `at` of the file, white space before it
-// passed over, as readers check a stream's end.
-bool endsAt(PdfTokenizer& tokens, int64_t at)
-{
-    tokens.seek(at);
-    return tokens.next().isKeyword("endstream");
-}
-
-// The length of the stream whose data starts at `start` of the file: up to
-// its first "endstream", less the end of line before that keyword; -1
-// where none follows.
-int64_t lengthToItsEnd(PdfTokenizer& tokens, int64_t start)
-{
-    for (int64_t at = start; at < tokens.size(); at += searchChunk) {
-        const QByteArray bytes = tokens.bytes(at, searchChunk + endstream.size() - 1);
-        const qsizetype found = bytes.indexOf(endstream);
-        if (found < 0)
-            continue;
-        int64_t end = at + found;
-        if (end > start && tokens.byteAt(end - 1) == '\n')
-            --end;
-        if (end > start && tokens.byteAt(end - 1) == '\r')
-            --end;
-        return end - start;
-    }
-    return -1;
-}
-
 // Object `num` as the update's: a copy of its dictionary `dict`, with the
 // file's `length` bytes at `start` as its stored data. Plain C-style.
 void carry(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dict, int64_t start, int64_t length)
@@ -202,17 +172,18 @@ PdfTrueLengthStreams::PdfTrueLengthStreams(fz_context* ctx, pdf_document* doc, i
     PdfTokenizer tokens = fileTokens(ctx, doc->file);
     for (const Read& stream : read) {
         mu::guarded(ctx, [&] {
-            const int64_t given = lengthTheFileGives(ctx, doc, tokens, stream.ofs);
-            if (given >= 0 && given < INT64_MAX - stream.start && endsAt(tokens, stream.start + given))
-                return;
             // Only a /Length that runs past the stream's end, or none a
-            // reader can take: one that ends short of the first "endstream"
-            // after it is mostly a keyword (or the white space before it) a
-            // flipped bit took, and readers that trust it read the stream
-            // whole (MuPDF, measuring, may read on into the objects after).
-            const int64_t length = lengthToItsEnd(tokens, stream.start);
-            if (length < 0 || (given >= 0 && given <= length))
+            // reader can take (the stream read up to its "endstream"): one
+            // that ends short of the first "endstream" after it is mostly a
+            // keyword (or the white space before it) a flipped bit took, and
+            // readers that trust it read the stream whole (MuPDF, measuring,
+            // may read on into the objects after).
+            const int64_t given = lengthTheFileGives(ctx, doc, tokens, stream.ofs);
+            const uint64_t asGiven = given >= 0 ? uint64_t(given) : UINT64_MAX;
+            const uint64_t read = streamLengthReadersRead(ctx, doc->file, stream.start, asGiven);
+            if (read == asGiven)
                 return;
+            const int64_t length = int64_t(read);
             carry(ctx, doc, stream.num, stream.dict, stream.start, length);
             m_carried.push_back(stream.num);
         });
