@@ -3,6 +3,7 @@
 #include "interchange/NativeOriginals.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "interchange/NormalAppearance.h"
+#include "interchange/ReadersLook.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
@@ -52,8 +53,10 @@ AppearanceLessAnnotations AppearanceLessAnnotations::read(const PdfDocument& doc
     NativeOriginals originals;
     read.models.reserve(extracted.size());
     for (const NativePDFAnnotationConverter::ExtractedAnnotation& found : extracted) {
-        read.models.push_back(found.model);
-        originals.add({found.model, found.source, found.folded});
+        NativeOriginal original{found.model, found.source, found.folded};
+        // Drawn as readers draw them.
+        read.models.push_back(ReadersLook::of(original).value_or(found.model));
+        originals.add(std::move(original));
     }
     read.blendModes = originals.blendModes();
     return read;

@@ -4,6 +4,7 @@
 #include "interchange/AppearanceLessAnnotations.h"
 #include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
+#include "interchange/ReadersLook.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <algorithm>
@@ -69,6 +70,8 @@ AnnotationShowing NativeOriginals::showing() const
         out.clippedToPage.insert(it.key());
         if (!AppearanceLessAnnotations::isShownByItsFlags(it->source, PdfShownAnnotations::onScreen))
             out.hidden.insert(it.key());
+        else if (std::optional<AnyAnnotation> look = ReadersLook::of(*it))
+            out.drawnByReaders.insert(it.key(), {it->asRead, std::move(*look)});
     }
     return out;
 }

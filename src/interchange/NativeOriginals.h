@@ -37,8 +37,9 @@ public:
     // How each model's original appearance blends with the page; only
     // those that do not draw normally are listed.
     BlendModes blendModes() const;
-    // Which models readers hide by their originals' flags, and which show
-    // clipped to their page: every one read from the file.
+    // Which models readers hide by their originals' flags, which show
+    // clipped to their page (every one read from the file), and how readers
+    // draw those without a drawing of their own.
     AnnotationShowing showing() const;
     bool isEmpty() const { return m_byId.isEmpty(); }
     int size() const { return int(m_byId.size()); }
