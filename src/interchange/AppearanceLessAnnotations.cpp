@@ -3,7 +3,6 @@
 #include "interchange/NativeOriginals.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "interchange/NormalAppearance.h"
-#include "interchange/ReadersLook.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
@@ -53,10 +52,10 @@ AppearanceLessAnnotations AppearanceLessAnnotations::read(const PdfDocument& doc
     NativeOriginals originals;
     read.models.reserve(extracted.size());
     for (const NativePDFAnnotationConverter::ExtractedAnnotation& found : extracted) {
-        NativeOriginal original{found.model, found.source, found.folded};
+        originals.add({found.model, found.source, found.folded});
         // Drawn as readers draw them.
-        read.models.push_back(ReadersLook::of(original).value_or(found.model));
-        originals.add(std::move(original));
+        const NativeOriginal* original = originals.find(found.model.id());
+        read.models.push_back(original && original->readersLook ? *original->readersLook : found.model);
     }
     read.blendModes = originals.blendModes();
     return read;

@@ -14,11 +14,13 @@ namespace davu {
 void NativeOriginals::add(NativeOriginal original)
 {
     const QUuid id = original.asRead.id();
-    m_byId.insert(id, std::move(original));
+    add(id, std::move(original));
 }
 
 void NativeOriginals::add(const QUuid& id, NativeOriginal original)
 {
+    if (!original.readersLook)
+        original.readersLook = ReadersLook::of(original);
     m_byId.insert(id, std::move(original));
 }
 
@@ -70,8 +72,8 @@ AnnotationShowing NativeOriginals::showing() const
         out.clippedToPage.insert(it.key());
         if (!AppearanceLessAnnotations::isShownByItsFlags(it->source, PdfShownAnnotations::onScreen))
             out.hidden.insert(it.key());
-        else if (std::optional<AnyAnnotation> look = ReadersLook::of(*it))
-            out.drawnByReaders.insert(it.key(), {it->asRead, std::move(*look)});
+        else if (it->readersLook)
+            out.drawnByReaders.insert(it.key(), {it->asRead, *it->readersLook});
     }
     return out;
 }

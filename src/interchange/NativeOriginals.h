@@ -13,6 +13,7 @@
 #include <QList>
 #include <QUuid>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,10 +23,14 @@ struct NativeOriginal {
     AnyAnnotation asRead;
     PdfAnnotation source;
     QList<PdfAnnotation> folded; // a text box's frame, written back with it
+    // How readers draw it, where that differs from `asRead` (it has no
+    // drawing of its own): taken while `source` is still on its page.
+    std::optional<AnyAnnotation> readersLook = std::nullopt;
 };
 
 class NativeOriginals {
 public:
+    // Each added original takes its readers' look unless it brings one.
     void add(NativeOriginal original);
     // For the model `id`: a copy of the one `original` was read for.
     void add(const QUuid& id, NativeOriginal original);

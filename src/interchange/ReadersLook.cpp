@@ -44,7 +44,7 @@ std::optional<AnyAnnotation> of(const NativeOriginal& original)
         if (markup->markupType != TextMarkupType::highlight || NativePDFAnnotationConverter::numberValue(source, u"CA"))
             return std::nullopt;
         markup->opacity = 1;
-    } else if (FreeTextAnnotation* box = look.as<FreeTextAnnotation>()) {
+    } else if (FreeTextAnnotation* box = look.as<FreeTextAnnotation>(); box && source.type() == QLatin1String("FreeText")) {
         // Framed one point wide where neither /BS nor /Border says otherwise;
         // a frame saved beside the box stands for readers' own.
         if (!original.folded.isEmpty())
@@ -103,10 +103,9 @@ AnyAnnotation written(const AnyAnnotation& model, const NativeOriginal* original
 {
     if (!original)
         return model;
-    const std::optional<AnyAnnotation> look = of(*original);
-    if (!look)
+    if (!original->readersLook)
         return model;
-    AnyAnnotation out = follow(model, {original->asRead, *look});
+    AnyAnnotation out = follow(model, {original->asRead, *original->readersLook});
     out.base().bounds = model.bounds();
     return out;
 }

@@ -18,7 +18,8 @@ struct NativeOriginal;
 namespace ReadersLook {
 
 // `original`'s model as readers draw its annotation; nothing when they draw
-// it as the model says, or when it has a drawing of its own.
+// it as the model says, or when it has a drawing of its own. The annotation
+// must still be on its page, which sets where a note's icon shows.
 std::optional<AnyAnnotation> of(const NativeOriginal& original);
 
 // `model`, read as `look.asRead`, as readers draw it: their look in what the
