@@ -8,6 +8,7 @@
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
+#include "interchange/ReadersLook.h"
 #include "model/AudioAnnotation.h"
 #include "model/FileAttachAnnotation.h"
 #include "model/LinkAnnotation.h"
@@ -82,6 +83,12 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
 
     Request request;
     request.blendModes = originals.blendModes();
+    // What the editor draws, as the canvas draws it: another program's
+    // annotation without a drawing of its own as readers draw it.
+    const AnnotationShowing showing = originals.showing();
+    const auto drawn = [&showing](const AnyAnnotation& model) {
+        return ReadersLook::drawn(model, showing).value_or(model);
+    };
     if (!any) {
         PdfResult<PdfDocument> copy = document.clone();
         if (!copy.ok())
@@ -89,7 +96,7 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
         request.document = copy.value();
         for (size_t i = 0; i < annotations.size(); ++i)
             if (carried[i] == 0)
-                request.annotations.push_back(annotations[i]);
+                request.annotations.push_back(drawn(annotations[i]));
         return request;
     }
     PdfResult<PdfArrangement> made = PdfDocument::arrange({document}, order);
@@ -106,7 +113,7 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
         if (carried[i] < 0)
             continue;
         if (carried[i] == 0) {
-            request.annotations.push_back(model);
+            request.annotations.push_back(drawn(model));
             continue;
         }
         const int p = int(model.pageIndex());
@@ -117,7 +124,7 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
             copies.size() == carried[i] && !page.isNull()
             && std::none_of(copies.begin(), copies.end(), [](const PdfAnnotation& a) { return a.isNull(); });
         if (!whole || !page.addAnnotation(copies.front()).ok()) {
-            request.annotations.push_back(model);
+            request.annotations.push_back(drawn(model));
             continue;
         }
         for (qsizetype f = 1; f < copies.size(); ++f)

@@ -52,8 +52,10 @@ AppearanceLessAnnotations AppearanceLessAnnotations::read(const PdfDocument& doc
     NativeOriginals originals;
     read.models.reserve(extracted.size());
     for (const NativePDFAnnotationConverter::ExtractedAnnotation& found : extracted) {
-        read.models.push_back(found.model);
         originals.add({found.model, found.source, found.folded});
+        // Drawn as readers draw them.
+        const NativeOriginal* original = originals.find(found.model.id());
+        read.models.push_back(original && original->readersLook ? *original->readersLook : found.model);
     }
     read.blendModes = originals.blendModes();
     return read;

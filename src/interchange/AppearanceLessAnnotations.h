@@ -1,7 +1,8 @@
 #pragma once
 // The annotations a document's pages show that carry no appearance of their
 // own, as other programs sometimes save them: readers draw them from their
-// entries, and the editor's canvas from the models the import reads of them.
+// entries, and the editor's canvas from the models the import reads of them,
+// in readers' look (ReadersLook).
 // An output that draws pages into new ones (a print, a flattened copy)
 // takes the pages' appearances along and paints these over them as the
 // canvas paints them.
@@ -17,7 +18,8 @@ class PdfAnnotation;
 class PdfDocument;
 
 struct AppearanceLessAnnotations {
-    // In page order and, within a page, in the order the page lists them.
+    // In page order and, within a page, in the order the page lists them;
+    // as readers draw them.
     std::vector<AnyAnnotation> models;
     // Those that do not draw normally, by model id (a highlight multiplies).
     BlendModes blendModes;

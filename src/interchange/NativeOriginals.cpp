@@ -4,6 +4,7 @@
 #include "interchange/AppearanceLessAnnotations.h"
 #include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
+#include "interchange/ReadersLook.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <algorithm>
@@ -13,11 +14,13 @@ namespace davu {
 void NativeOriginals::add(NativeOriginal original)
 {
     const QUuid id = original.asRead.id();
-    m_byId.insert(id, std::move(original));
+    add(id, std::move(original));
 }
 
 void NativeOriginals::add(const QUuid& id, NativeOriginal original)
 {
+    if (!original.readersLook)
+        original.readersLook = ReadersLook::of(original);
     m_byId.insert(id, std::move(original));
 }
 
@@ -69,6 +72,8 @@ AnnotationShowing NativeOriginals::showing() const
         out.clippedToPage.insert(it.key());
         if (!AppearanceLessAnnotations::isShownByItsFlags(it->source, PdfShownAnnotations::onScreen))
             out.hidden.insert(it.key());
+        else if (it->readersLook)
+            out.drawnByReaders.insert(it.key(), {it->asRead, *it->readersLook});
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QUuid>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,10 +23,14 @@ struct NativeOriginal {
     AnyAnnotation asRead;
     PdfAnnotation source;
     QList<PdfAnnotation> folded; // a text box's frame, written back with it
+    // How readers draw it, where that differs from `asRead` (it has no
+    // drawing of its own): taken while `source` is still on its page.
+    std::optional<AnyAnnotation> readersLook = std::nullopt;
 };
 
 class NativeOriginals {
 public:
+    // Each added original takes its readers' look unless it brings one.
     void add(NativeOriginal original);
     // For the model `id`: a copy of the one `original` was read for.
     void add(const QUuid& id, NativeOriginal original);
@@ -37,8 +42,9 @@ public:
     // How each model's original appearance blends with the page; only
     // those that do not draw normally are listed.
     BlendModes blendModes() const;
-    // Which models readers hide by their originals' flags, and which show
-    // clipped to their page: every one read from the file.
+    // Which models readers hide by their originals' flags, which show
+    // clipped to their page (every one read from the file), and how readers
+    // draw those without a drawing of their own.
     AnnotationShowing showing() const;
     bool isEmpty() const { return m_byId.isEmpty(); }
     int size() const { return int(m_byId.size()); }

@@ -29,15 +29,14 @@ StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageI
         // where readers show it: turned with the page, or upright from its
         // corner when it stays upright.
         note.bounds = ShownPlacement::placedRect(annotation, page);
-    } else {
-        // Icons are drawn upright as the page shows, reaching right and down
-        // from the rectangle's top-left corner in the page's space, where
-        // readers pin a note's icon (on a turned page too). Without a drawing
-        // of its own, readers draw their icon 24 points wide whatever the
-        // rectangle's size; a drawing too small to show gets the editor's
-        // 40-point icon.
-        const QSizeF side = drawn ? QSizeF(40, 40) : QSizeF(24, 24);
-        note.bounds = ShownPlacement::uprightFromCorner(b, side, page);
+    } else if (drawn || !(b.width() >= 40 && b.height() >= 40)) {
+        // The editor's 40-point icon, upright as the page shows, reaching
+        // right and down from the rectangle's top-left corner in the page's
+        // space, where readers pin a note's icon (on a turned page too).
+        // Readers draw their own, smaller icon for a note without a drawing;
+        // the canvas shows that one (ReadersLook) while the model keeps the
+        // editor's size.
+        note.bounds = ShownPlacement::uprightFromCorner(b, QSizeF(40, 40), page);
     }
 
     if (const auto ca = numberValue(annotation, u"CA"); ca && *ca < 0.999) {

@@ -61,9 +61,10 @@ double markupOpacity(const PdfAnnotation& annotation, const PdfPage& page, TextM
 {
     if (const auto ca = numberValue(annotation, u"CA"))
         return *ca;
-    // Without a drawing of its own, readers paint a highlight at full
-    // strength (it multiplies with the page, so the words stay readable).
-    const double fallback = type == TextMarkupType::highlight && !normalAppearance(annotation).isNull() ? 0.4 : 1.0;
+    // Readers paint a highlight without a drawing of its own at full
+    // strength; the canvas shows it so (ReadersLook) while the model keeps
+    // the editor's translucent default.
+    const double fallback = type == TextMarkupType::highlight ? 0.4 : 1.0;
     if (page.isNull())
         return fallback;
     const auto appearance = AppearanceRotationReader::read(annotation, page);
@@ -146,13 +147,13 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
     if (background && background->alphaF() >= 0.01)
         box.backgroundColor = hexString(*background);
     const std::optional<NativeBorder> border = nativeBorder(annotation);
-    // Without a drawing of its own, readers frame the box in its text's
-    // colour, one point wide where neither /BS nor /Border says otherwise.
-    const bool drawn = !normalAppearance(annotation).isNull();
-    const double lw = border ? border->lineWidth : drawn ? 0 : 1;
+    // Readers frame a box without a drawing of its own in its text's colour
+    // even without border entries; the canvas shows that frame (ReadersLook)
+    // while the model keeps only the frame the entries ask for.
+    const double lw = border ? border->lineWidth : 0;
     box.borderWidth = lw > 0 ? lw : 1;
     if (lw > 0)
-        box.borderColor = drawn ? QStringLiteral("#000000") : box.color;
+        box.borderColor = QStringLiteral("#000000");
     box.borderStyle = borderStyleFromBorder(border);
     if (frameOpacity) {
         box.opacity = *frameOpacity;

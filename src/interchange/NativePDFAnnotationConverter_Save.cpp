@@ -6,6 +6,7 @@
 #include "interchange/NativePDFAnnotationConverter_Media.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/NativePopupMap.h"
+#include "interchange/ReadersLook.h"
 #include "interchange/SavedFileVerifier.h"
 #include "interchange/StandInLinks.h"
 #include "interchange/WrittenPlacement.h"
@@ -320,8 +321,11 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             }
             continue;
         }
-        // Drawn and placed so that readers show it as the editor shows the model.
-        const WrittenPlacement placed = WrittenPlacement::of(model, original, page);
+        // Drawn and placed so that readers show it as the editor shows the
+        // model: one another program saved without a drawing of its own as
+        // readers drew it, in what the user did not change.
+        const AnyAnnotation written = ReadersLook::written(model, original);
+        const WrittenPlacement placed = WrittenPlacement::of(written, original, page);
         std::optional<PdfAnnotation> made = makeNativeAnnotation(placed.drawn, options.imageService, document);
         if (!made)
             continue;
@@ -330,7 +334,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         markPrintable(annotation);
         if (model.isLocked())
             markLocked(annotation);
-        applyOpacityEntry(model, annotation);
+        applyOpacityEntry(written, annotation);
         applyCommonEntries(model.base(), annotation);
         markModelId(annotation, model.id());
         const StickyNoteAnnotation* note = model.as<StickyNoteAnnotation>();
@@ -362,7 +366,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         if (box && box->rotation == 0) {
             if (std::optional<PdfAnnotation> border = makeFreeTextBorderBox(*box)) {
                 markPrintable(*border);
-                applyOpacityEntry(model, *border);
+                applyOpacityEntry(written, *border);
                 if (model.isLocked())
                     markLocked(*border);
                 // The frame stays with its words.

@@ -1,7 +1,6 @@
 #include "interchange/WrittenPlacement.h"
 
 #include "interchange/NativeOriginals.h"
-#include "interchange/NormalAppearance.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -41,9 +40,8 @@ bool differ(const QSizeF& a, const QSizeF& b)
 // The rectangle of an annotation pinned upright by its top-left corner in
 // the page's space. One read from the file keeps the corner it was written
 // with, moved as far as the user moved the model's top-left corner as shown,
-// and the size it was written at unless the user resized it (a note without
-// a drawing of its own shows readers' icon, at the size the model took when
-// it was read). One of ours hangs from the model's top-left corner as shown.
+// and the size it was written at unless the user resized it. One of ours
+// hangs from the model's top-left corner as shown.
 QRectF pinnedRect(const AnyAnnotation& model, const NativeOriginal* original, const PdfPage& page)
 {
     const QTransform toShown = page.isNull() ? QTransform() : page.displayTransform(PdfBox::Crop);
@@ -56,8 +54,7 @@ QRectF pinnedRect(const AnyAnnotation& model, const NativeOriginal* original, co
     const QPointF shift = toPage.map(QPointF(now.left(), now.bottom())) - toPage.map(QPointF(was.left(), was.bottom()));
     const QRectF written = original->source.bounds();
     const QPointF corner = QPointF(written.left(), written.bottom()) + shift;
-    const bool ownIcon = model.is<StickyNoteAnnotation>() && normalAppearance(original->source).isNull();
-    const QSizeF size = differ(now.size(), was.size()) || ownIcon || !(written.width() >= 1 && written.height() >= 1)
+    const QSizeF size = differ(now.size(), was.size()) || !(written.width() >= 1 && written.height() >= 1)
                             ? now.size()
                             : written.size();
     return QRectF(corner.x(), corner.y() - size.height(), size.width(), size.height());
@@ -87,7 +84,12 @@ WrittenPlacement WrittenPlacement::of(const AnyAnnotation& model, const NativeOr
     const bool icon = model.is<AudioAnnotation>() || model.is<FileAttachAnnotation>();
     if (note || ((boxed || icon) && turn != 0 && marksNoRotate(original))) {
         placed.drawn.base().bounds = pinnedRect(model, original, page);
-        if (turn != 0)
+        // One read from the file and left where it was keeps its flags:
+        // readers go on showing it as they did (Poppler pins every note
+        // upright, mutool turns one without NoRotate with its page).
+        const bool leftInPlace =
+            original && !original->source.isNull() && model.bounds() == original->asRead.bounds();
+        if (turn != 0 && !leftInPlace)
             placed.keptUpright = true;
         return placed;
     }

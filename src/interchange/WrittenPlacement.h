@@ -28,7 +28,8 @@ struct WrittenPlacement {
     //    program marked NoRotate, is hung from its rectangle's top-left corner in the
     //    page's space, where readers pin what they keep upright (every
     //    note, whatever its flags), at the size the other program gave it
-    //    unless the user resized it; on a turned page it is marked NoRotate;
+    //    unless the user resized it; on a turned page it is marked NoRotate,
+    //    unless it was read from the file and the user left it where it was;
     //  - any other text box or picture on a turned page is drawn turned back
     //    against the page, so that it shows upright as in the editor;
     //  - a drawing of page-space geometry (ink, shapes, lines, markup) stays

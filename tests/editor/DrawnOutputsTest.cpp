@@ -87,6 +87,7 @@ QImage canvasDrawing(const QString& input, int dpi)
     canvas.setStore(editor.session.store);
     canvas.setImageService(editor.session.imageService);
     canvas.setBlendModes(editor.session.blendModes);
+    canvas.setShowing(editor.session.showing);
     canvas.attach(geometry);
     canvas.offscreen = AnnotationCanvasView::Offscreen{
         shown.displayTransform(PdfBox::Crop) * QTransform(s, 0, 0, -s, 0, page.height()), s};

@@ -179,8 +179,8 @@ showpage
     const auto* note = models[2].as<StickyNoteAnnotation>();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->text, QStringLiteral("gs note"));
-    // No drawing of its own: readers' 24-point icon from its top-left corner.
-    EXPECT_EQ(note->bounds, QRectF(300, 296, 24, 24));
+    // No drawing of its own: the 40-point icon from its top-left corner.
+    EXPECT_EQ(note->bounds, QRectF(300, 280, 40, 40));
 
     const auto* ink = models[3].as<InkAnnotation>();
     ASSERT_TRUE(ink);

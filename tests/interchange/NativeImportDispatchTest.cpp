@@ -104,8 +104,8 @@ TEST_F(NativeImportDispatch, DocumentWithoutPages)
 
 // A text box's frame saved as a Square of the same rectangle folds back into
 // the box; a filled Square is a shape of its own, and only the first box of
-// two at one place gets the frame (the other keeps the one-point frame in its
-// text's colour that readers give a box without a drawing of its own).
+// two at one place gets the frame (the other, without border entries, has
+// none).
 TEST_F(NativeImportDispatch, FreeTextFramesFoldBack)
 {
     const QByteArray text = "<< /Type /Annot /Subtype /FreeText /Rect [100 100 200 150] /Contents (a) >>";
@@ -121,7 +121,7 @@ TEST_F(NativeImportDispatch, FreeTextFramesFoldBack)
         EXPECT_EQ(first->borderColor, QStringLiteral("#FF0000"));
         EXPECT_EQ(first->borderStyle, BorderStyle::dotted);
         EXPECT_EQ(first->borderWidth, 3);
-        EXPECT_EQ(second->borderColor, QStringLiteral("#000000"));
+        EXPECT_FALSE(second->borderColor);
         EXPECT_EQ(second->borderWidth, 1);
         EXPECT_EQ(second->borderStyle, BorderStyle::solid);
         // The frame was folded into the first box: it goes with it, not on its own.
@@ -137,7 +137,7 @@ TEST_F(NativeImportDispatch, FreeTextFramesFoldBack)
         const std::vector<AnyAnnotation> models = Convert::extract(doc, &images);
         ASSERT_EQ(models.size(), 2u);
         EXPECT_TRUE(models[1].is<ShapeAnnotation>());
-        EXPECT_EQ(models[0].as<FreeTextAnnotation>()->borderColor, QStringLiteral("#000000"));
+        EXPECT_FALSE(models[0].as<FreeTextAnnotation>()->borderColor);
     }
 }
 

@@ -224,8 +224,8 @@ TEST(TextMarkupImport, QuadsAndOpacity)
         double opacity;
         const char* color;
     } opacities[] = {
-        // Without a drawing of its own, at full strength as readers paint it.
-        {"Highlight", TextMarkupType::highlight, "", 1.0, "#FFD700"},
+        // Translucent without /CA or a drawing that says otherwise.
+        {"Highlight", TextMarkupType::highlight, "", 0.4, "#FFD700"},
         {"Underline", TextMarkupType::underline, "", 1.0, "#FF0000"},
         {"StrikeOut", TextMarkupType::strikethrough, "/CA 0.3 /AP << /N 5 0 R >>", 0.3, "#FF0000"},
         {"Squiggly", TextMarkupType::squiggly, "/C [0 0 1] /AP << /N 5 0 R >>", 0.6, "#0000FF"},
@@ -248,9 +248,9 @@ TEST(FreeTextImport, PropertiesBordersAndTurnedBoxes)
     EXPECT_EQ(p.fontName, QStringLiteral("Helvetica"));
     EXPECT_EQ(p.fontWeight, FontWeight::regular);
     EXPECT_FALSE(p.isItalic);
-    // Without a drawing of its own, framed one point wide in its text's colour.
+    // No border entries: no frame.
     EXPECT_EQ(p.borderWidth, 1);
-    EXPECT_EQ(p.borderColor, QStringLiteral("#000000"));
+    EXPECT_FALSE(p.borderColor);
     EXPECT_FALSE(p.backgroundColor);
     EXPECT_FALSE(p.autoSize); // far larger than its text
 
@@ -264,7 +264,7 @@ TEST(FreeTextImport, PropertiesBordersAndTurnedBoxes)
     EXPECT_EQ(s.textAlignment, TextAlignmentCode::right);
     EXPECT_EQ(s.backgroundColor, QStringLiteral("#FFFF00"));
     EXPECT_EQ(s.borderWidth, 2);
-    EXPECT_EQ(s.borderColor, QStringLiteral("#0000FF"));
+    EXPECT_EQ(s.borderColor, QStringLiteral("#000000"));
 
     OneAnnotation clear(annot("FreeText", "100 100 300 160", "/C [1 1 0] /CA 0.005"));
     EXPECT_FALSE(Convert::importFreeText(clear.annotation, 0, PdfPage()).backgroundColor);
@@ -317,11 +317,12 @@ TEST(StickyNoteImport, BoundsIconAndOpacity)
         NoteIconType icon;
         double opacity;
     } cases[] = {
-        // Without a drawing of their own, readers' 24-point icon from the top-left corner.
-        {"small", "100 700 124 724", "", QRectF(100, 700, 24, 24), NoteIconType::comment, 1},
-        {"large", "100 700 150 740", "/VexaNoteIcon (star)", QRectF(100, 716, 24, 24), NoteIconType::star, 1},
-        {"not an icon", "100 700 150 740", "/VexaNoteIcon (sun)", QRectF(100, 716, 24, 24), NoteIconType::comment, 1},
-        {"constant opacity", "100 700 150 740", "/CA 0.5", QRectF(100, 716, 24, 24), NoteIconType::comment, 0.5},
+        // Without a drawing of their own: the 40-point icon from the top-left
+        // corner, or their own bounds when both sides reach 40 points.
+        {"small", "100 700 124 724", "", QRectF(100, 684, 40, 40), NoteIconType::comment, 1},
+        {"large", "100 700 150 740", "/VexaNoteIcon (star)", QRectF(100, 700, 50, 40), NoteIconType::star, 1},
+        {"not an icon", "100 700 150 740", "/VexaNoteIcon (sun)", QRectF(100, 700, 50, 40), NoteIconType::comment, 1},
+        {"constant opacity", "100 700 150 740", "/CA 0.5", QRectF(100, 700, 50, 40), NoteIconType::comment, 0.5},
         // With one: at its drawing's size, where readers draw it.
         {"small drawn", "100 700 124 724", "/AP << /N 5 0 R >>", QRectF(100, 700, 24, 24), NoteIconType::comment, 0.6},
         {"appearance alpha", "100 700 150 740", "/CA 1 /AP << /N 5 0 R >>", QRectF(100, 700, 50, 40),

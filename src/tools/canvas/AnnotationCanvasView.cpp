@@ -1,6 +1,7 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include "design/Theme.h"
+#include "interchange/ReadersLook.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
 #include "render/BlendComposition.h"
@@ -236,9 +237,14 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
         const std::optional<QRectF> cropBox =
             view ? std::optional<QRectF>(convertRectFromPage(int(it.key()), view->pageGeometry(int(it.key())).box))
                  : std::nullopt;
-        for (const AnyAnnotation* a : it.value()) {
-            if (hiddenAnnotationIDs.contains(a->id()) || (showing && !showing->shows(a->id())))
+        for (const AnyAnnotation* model : it.value()) {
+            if (hiddenAnnotationIDs.contains(model->id()) || (showing && !showing->shows(model->id())))
                 continue;
+            // Another program's annotation without a drawing of its own
+            // shows as readers draw it.
+            const std::optional<AnyAnnotation> look =
+                showing ? ReadersLook::drawn(*model, *showing) : std::nullopt;
+            const AnyAnnotation* a = look ? &*look : model;
             // Culled by the rotated extent, so a turned annotation is redrawn
             // wherever it shows.
             const QRectF extent = pagePainter.canvasRect(*a);

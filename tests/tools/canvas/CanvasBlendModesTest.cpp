@@ -72,6 +72,8 @@ TEST(CanvasBlendModes, TextUnderAMultiplyingHighlightShows)
         for (const auto& found : extracted)
             originals.add({found.model, found.source, found.folded});
         const auto modes = std::make_shared<const BlendModes>(originals.blendModes());
+        // As readers draw what has no drawing of its own, as the editor shows it.
+        const auto showing = std::make_shared<const AnnotationShowing>(originals.showing());
         EXPECT_EQ(std::count(modes->begin(), modes->end(), BlendMode::multiply), modes->size());
         EXPECT_GE(modes->size(), c.multiplying);
         NativePDFAnnotationConverter::removeManagedAnnotations(document,
@@ -89,6 +91,7 @@ TEST(CanvasBlendModes, TextUnderAMultiplyingHighlightShows)
             CanvasFixture f;
             for (const auto& found : extracted)
                 f.store->addAnnotation(found.model);
+            f.canvas.setShowing(showing);
             if (withModes)
                 f.canvas.setBlendModes(modes);
             QImage shown = page.value().convertToFormat(QImage::Format_ARGB32_Premultiplied);
