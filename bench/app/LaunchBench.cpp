@@ -27,6 +27,7 @@
 #include <map>
 
 #include "support/GhostscriptDocument.h"
+#include "support/ScreenWatch.h"
 #include "support/TwoCores.h"
 #include "support/WholeProcess.h"
 #include "support/Xvfb.h"
@@ -36,93 +37,24 @@ using namespace davu::bench;
 
 namespace {
 
-struct Reader {
-    QString name;
-    QString program;
-    QStringList args; // before the file
-    QProcessEnvironment env;
-};
-
-struct Reference {
-    QImage settled; // grayscale
-    std::vector<int> dark; // pixel indices dark in `settled`
-};
-
-constexpr int kDark = 110;
 // The share of the settled picture's dark pixels that counts as painted.
 constexpr double kShown = 0.98;
 const QSize kWindow(1000, 800);
-
-QImage grab()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_Grayscale8);
-}
-
-std::vector<int> darkPixels(const QImage& image)
-{
-    std::vector<int> out;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            if (row[x] < kDark)
-                out.push_back(y * image.width() + x);
-    }
-    return out;
-}
-
-double shownFraction(const QImage& frame, const Reference& ref)
-{
-    if (ref.dark.empty() || frame.size() != ref.settled.size())
-        return 0;
-    int shown = 0;
-    const int w = frame.width();
-    for (int i : ref.dark) {
-        const int a = frame.constScanLine(i / w)[i % w], b = ref.settled.constScanLine(i / w)[i % w];
-        shown += std::abs(a - b) < 48;
-    }
-    return double(shown) / double(ref.dark.size());
-}
-
-bool sameFrame(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return false;
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* ra = a.constScanLine(y);
-        const uchar* rb = b.constScanLine(y);
-        for (int x = 0; x < a.width(); ++x)
-            differing += std::abs(ra[x] - rb[x]) > 8;
-    }
-    return differing * 10000 < qint64(a.width()) * a.height(); // under 0.01%
-}
 
 // Waits until the screen stops changing (1.5 s alike), at most `limitMs`.
 QImage settle(int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
-    QImage last = grab();
+    QImage last = grabScreen();
     int alike = 0;
     while (timer.elapsed() < limitMs && alike < 6) {
         QThread::msleep(250);
-        const QImage now = grab();
+        const QImage now = grabScreen();
         alike = sameFrame(now, last) ? alike + 1 : 0;
         last = now;
     }
     return last;
-}
-
-// Processor time the process has used so far, in clock ticks.
-long long cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name (which may hold spaces) in parentheses.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
 // The picture a program settles on: the screen unchanged while the process
@@ -133,36 +65,18 @@ QImage settleIdle(const QProcess& process, int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
-    QImage last = grab();
+    QImage last = grabScreen();
     long long ticks = cpuTicks(process.processId());
     int alike = 0;
     while (timer.elapsed() < limitMs && alike < 6) {
         QThread::msleep(250);
-        const QImage now = grab();
+        const QImage now = grabScreen();
         const long long t = cpuTicks(process.processId());
         alike = sameFrame(now, last) && t - ticks <= 2 ? alike + 1 : 0;
         last = now;
         ticks = t;
     }
     return last;
-}
-
-void stop(QProcess& process, const QImage& empty)
-{
-    process.kill();
-    process.waitForFinished(5000);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 3000 && !sameFrame(grab(), empty))
-        QThread::msleep(20);
-}
-
-void start(QProcess& process, const Reader& reader, const QString& file)
-{
-    process.setProcessEnvironment(reader.env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(reader.program, reader.args + QStringList{file});
 }
 
 // Milliseconds from the start of the process to page 1 painted; -1 when it
@@ -172,18 +86,18 @@ double timeToPainted(const Reader& reader, const QString& file, const Reference&
     QProcess process;
     QElapsedTimer timer;
     timer.start();
-    start(process, reader, file);
+    startReader(process, reader, file);
     double result = -1;
     while (timer.elapsed() < 60000) {
         const double before = timer.nsecsElapsed() / 1e6;
-        const QImage frame = grab();
+        const QImage frame = grabScreen();
         if (shownFraction(frame, ref) >= kShown) {
             result = (before + timer.nsecsElapsed() / 1e6) / 2;
             break;
         }
         QThread::msleep(4);
     }
-    stop(process, empty);
+    stopReader(process, empty);
     return result;
 }
 
@@ -198,15 +112,6 @@ long peakKb(qint64 pid)
     return -1;
 }
 
-QString xdotool(const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 struct MemoryRun {
     long peakKb = -1;
     bool scrolled = false;
@@ -219,10 +124,10 @@ MemoryRun memoryAfterPageDowns(const Reader& reader, const QString& file, const 
 {
     MemoryRun run;
     QProcess process;
-    start(process, reader, file);
+    startReader(process, reader, file);
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 60000 && shownFraction(grab(), ref) < kShown)
+    while (timer.elapsed() < 60000 && shownFraction(grabScreen(), ref) < kShown)
         QThread::msleep(20);
     const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                     QString::number(process.processId())},
@@ -236,7 +141,7 @@ MemoryRun memoryAfterPageDowns(const Reader& reader, const QString& file, const 
                 reader.env);
     settle(10000);
     const int x = kWindow.width() / 2, y = kWindow.height() / 2;
-    const QImage before = grab();
+    const QImage before = grabScreen();
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
              QStringLiteral("click"), QStringLiteral("1")},
             reader.env);
@@ -246,28 +151,8 @@ MemoryRun memoryAfterPageDowns(const Reader& reader, const QString& file, const 
     const QImage after = settle(60000);
     run.scrolled = !sameFrame(before, after);
     run.peakKb = peakKb(process.processId());
-    stop(process, empty);
+    stopReader(process, empty);
     return run;
-}
-
-QProcessEnvironment privateEnvironment(const QString& root, const QString& display, const QString& bus)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* sub : {"home", "home/Documents", "config", "data", "cache", "runtime"})
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-    if (!bus.isEmpty())
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    return env;
 }
 
 } // namespace
@@ -321,7 +206,7 @@ int main(int argc, char** argv)
     add(QStringLiteral("zathura"), QStringLiteral("zathura"), {});
     add(QStringLiteral("qpdfview"), QStringLiteral("qpdfview"), {QStringLiteral("--unique")});
     add(QStringLiteral("okular"), QStringLiteral("okular"), {});
-    const QImage empty = grab();
+    const QImage empty = grabScreen();
 
     for (const int pages : {2000, 10000}) {
         std::printf("\nmaking the real %d-page document...\n", pages);
@@ -336,10 +221,10 @@ int main(int argc, char** argv)
         std::map<QString, Reference> refs;
         for (const Reader& r : readers) {
             QProcess process;
-            start(process, r, file);
+            startReader(process, r, file);
             Reference ref;
             ref.settled = settleIdle(process, 120000);
-            stop(process, empty);
+            stopReader(process, empty);
             ref.dark = darkPixels(ref.settled);
             ref.settled.save(QDir::temp().filePath(QStringLiteral("bench_launch-%1-%2.png").arg(r.name).arg(pages)));
             const size_t background = darkPixels(empty).size();

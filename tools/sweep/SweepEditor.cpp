@@ -1,4 +1,5 @@
 #include "SweepEditor.h"
+#include "SweepWait.h"
 
 #include "editor/EditorCommands.h"
 #include "editor/EditorDocumentLoader.h"
@@ -38,24 +39,6 @@
 namespace davu::sweep {
 
 namespace {
-
-// How long a load or an edit may take before the sweep gives up on it (the
-// sweep's script stops a whole run that takes longer than it allows).
-constexpr int waitLimitMs = 600000;
-
-template <typename Done>
-bool waitFor(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > waitLimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // One pointer event at a page point, as the interaction view hands it to a tool.
 ToolMouse mouseAt(EditorViewController& editor, int page, QPointF pagePoint, qint64 time, int clicks)

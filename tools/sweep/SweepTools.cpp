@@ -1,4 +1,5 @@
 #include "SweepTools.h"
+#include "SweepWait.h"
 
 #include "doctools_ui/ToolCatalogue.h"
 #include "doctools_ui/ToolOptionsSheet.h"
@@ -11,28 +12,6 @@
 #include <QWidget>
 
 namespace davu::sweep {
-
-namespace {
-
-// How long a run may take before the sweep stops waiting for it (the
-// sweep's script stops a whole run that takes longer than it allows).
-constexpr int waitLimitMs = 600000;
-
-template <typename Done>
-bool waitFor(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > waitLimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-} // namespace
 
 ToolOutcome runTool(const QString& toolId, const QString& path, const QString& outputFolder)
 {

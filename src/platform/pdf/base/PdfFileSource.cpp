@@ -217,28 +217,26 @@ std::optional<PdfFileSource::Stamp> PdfFileSource::stampNow() const
     return stampOf(st);
 }
 
+bool PdfFileSource::standsIn(const Stamp& now) const
+{
+    if (m_opened.stillIn(now))
+        return true;
+    const std::lock_guard<std::mutex> lock(m_proofLock);
+    return m_proven.stillIn(now);
+}
+
 bool PdfFileSource::untouched() const
 {
+    // Its names may have changed since (renamed, linked), where a proof
+    // found its bytes as they were, at the size it had.
     const std::optional<Stamp> now = stampNow();
-    if (!now)
-        return false;
-    if (m_opened.stillIn(*now))
-        return true;
-    // Its names changed (renamed, linked) and a proof since found its bytes
-    // as they were, at the size it had.
-    const std::lock_guard<std::mutex> lock(m_proofLock);
-    return now->size == m_size && m_proven.stillIn(*now);
+    return now && now->size == m_size && standsIn(*now);
 }
 
 bool PdfFileSource::unchanged() const
 {
     const std::optional<Stamp> now = stampNow();
-    if (!now)
-        return false;
-    if (m_opened.stillIn(*now))
-        return true;
-    const std::lock_guard<std::mutex> lock(m_proofLock);
-    return m_proven.stillIn(*now);
+    return now && standsIn(*now);
 }
 
 std::optional<QByteArray> PdfFileSource::digestOfStart(const std::function<void(const char*, qint64)>& sink,

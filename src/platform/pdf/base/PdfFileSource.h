@@ -115,6 +115,9 @@ private:
     std::optional<QByteArray> digestOfStart(const std::function<void(const char*, qint64)>& sink, Stamp* stamp) const;
     // The file's stamp now; none when it cannot be read.
     std::optional<Stamp> stampNow() const;
+    // Whether `now` shows no write since the file was opened, or since a
+    // proof last found there the bytes it held then.
+    bool standsIn(const Stamp& now) const;
 
     int m_fd = -1;
     qint64 m_size = 0;
