@@ -162,18 +162,9 @@ double scrollRun(const Reader& reader, const QString& file, const Reference& ref
     startReader(process, reader, file);
     double result = -1;
     if (waitForPageOne(timer, ref) >= 0) {
-        const QString window = windowOf(process, reader.env);
-        if (!window.isEmpty())
-            xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(kWindow.width()),
-                     QString::number(kWindow.height())},
-                    reader.env);
+        sizeWindow(process, reader.env, kWindow);
         const QImage before = grabScreen();
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(kWindow.width() / 2),
-                 QString::number(kWindow.height() / 2), QStringLiteral("click"), QStringLiteral("1")},
-                reader.env);
-        xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--repeat"),
-                 QStringLiteral("40"), QStringLiteral("Next")},
-                reader.env);
+        clickAndPress(QPoint(kWindow.width() / 2, kWindow.height() / 2), QStringLiteral("Next"), 40, reader.env);
         const double keysDone = timer.nsecsElapsed() / 1e6;
         // The first picture away from the one before the keys that holds
         // still for half a second: a window that does not answer holds the

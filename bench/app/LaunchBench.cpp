@@ -129,25 +129,10 @@ MemoryRun memoryAfterPageDowns(const Reader& reader, const QString& file, const 
     timer.start();
     while (timer.elapsed() < 60000 && shownFraction(grabScreen(), ref) < kShown)
         QThread::msleep(20);
-    const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                    QString::number(process.processId())},
-                                   reader.env)
-                               .split(QLatin1Char('\n'))
-                               .value(0);
-    // Every program's window the same size, so each draws pages as large.
-    if (!window.isEmpty())
-        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(kWindow.width()),
-                 QString::number(kWindow.height())},
-                reader.env);
+    sizeWindow(process, reader.env, kWindow);
     settle(10000);
-    const int x = kWindow.width() / 2, y = kWindow.height() / 2;
     const QImage before = grabScreen();
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
-             QStringLiteral("click"), QStringLiteral("1")},
-            reader.env);
-    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--repeat"),
-             QStringLiteral("300"), QStringLiteral("Next")},
-            reader.env);
+    clickAndPress(QPoint(kWindow.width() / 2, kWindow.height() / 2), QStringLiteral("Next"), 300, reader.env);
     const QImage after = settle(60000);
     run.scrolled = !sameFrame(before, after);
     run.peakKb = peakKb(process.processId());

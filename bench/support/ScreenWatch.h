@@ -13,7 +13,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPoint>
 #include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -111,6 +113,29 @@ inline QString windowOf(const QProcess& process, const QProcessEnvironment& env)
                    env)
         .split(QLatin1Char('\n'))
         .value(0);
+}
+
+// The program's window brought to `size`, so that every program draws its
+// pages as large; nothing where it shows none.
+inline void sizeWindow(const QProcess& process, const QProcessEnvironment& env, QSize size)
+{
+    const QString window = windowOf(process, env);
+    if (!window.isEmpty())
+        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(size.width()),
+                 QString::number(size.height())},
+                env);
+}
+
+// A click at `at` (some programs take keys only then), then `count` presses
+// of `key`, 15 ms apart.
+inline void clickAndPress(QPoint at, const QString& key, int count, const QProcessEnvironment& env)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")},
+            env);
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--repeat"),
+             QString::number(count), key},
+            env);
 }
 
 inline void startReader(QProcess& process, const Reader& reader, const QString& file)
