@@ -24,6 +24,7 @@ bool AppearanceLessAnnotations::isShownByItsFlags(const PdfAnnotation& annotatio
     case PdfShownAnnotations::none:
         return false;
     case PdfShownAnnotations::onScreen:
+    case PdfShownAnnotations::besideLive:
         return (flags & (hiddenFlag | noViewFlag)) == 0;
     case PdfShownAnnotations::printed:
         return (flags & (printFlag | hiddenFlag)) == printFlag;
@@ -36,6 +37,9 @@ bool AppearanceLessAnnotations::isShownWithoutAppearance(const PdfAnnotation& an
     // A link shows no more than its border, a popup belongs to its parent.
     const QString type = annotation.type();
     if (type == QLatin1String("Link") || type == QLatin1String("Popup"))
+        return false;
+    // Beside a live copy, which draws itself.
+    if (shown == PdfShownAnnotations::besideLive && type == QLatin1String("FileAttachment"))
         return false;
     return isShownByItsFlags(annotation, shown) && normalAppearance(annotation).isNull();
 }
