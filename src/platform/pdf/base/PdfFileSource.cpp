@@ -256,9 +256,10 @@ std::optional<QByteArray> PdfFileSource::digestOfStart(const std::function<void(
             sink(chunk.constData(), n);
         offset += n;
     }
-    // Written into while it was read: the bytes may be of two versions.
+    // Written into while it was read: the bytes may be of two versions. (A
+    // new name meanwhile changes the inode's time alone.)
     const std::optional<Stamp> after = stampNow();
-    if (!after || !before->stillIn(*after))
+    if (!after || after->size != before->size || after->modifiedNs != before->modifiedNs)
         return std::nullopt;
     *stamp = *after;
     return digest.finish();
@@ -269,7 +270,9 @@ std::optional<QByteArray> PdfFileSource::readAsOpened(const std::function<void(c
     Stamp stamp;
     std::optional<QByteArray> digest = digestOfStart(sink, &stamp);
     // Only bytes read as they were when the file was opened are its own.
-    if (!digest || !m_opened.stillIn(stamp))
+    // Its names may have changed since (renamed, moved to the trash, linked),
+    // which leaves its bytes alone: size and time decide here.
+    if (!digest || stamp.size != m_opened.size || stamp.modifiedNs != m_opened.modifiedNs)
         return std::nullopt;
     const std::lock_guard<std::mutex> lock(m_proofLock);
     m_openedDigest = *digest;
