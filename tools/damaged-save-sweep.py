@@ -773,7 +773,8 @@ def tool_outcome(result):
     ran or never ended) or "failed"."""
     tool = result.get("tool", {})
     errors = tool.get("errors", [])
-    if errors and errors[0].startswith(NO_GAIN):
+    # Told of in a notice, or in an error alert by builds before the notice.
+    if any(said.startswith(NO_GAIN) for said in tool.get("notices", []) + errors[:1]):
         return "no gain", None
     if errors:
         refusal = PAGE_REFUSAL.match(errors[0])
