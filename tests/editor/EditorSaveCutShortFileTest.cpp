@@ -103,6 +103,10 @@ protected:
     }
 };
 
+// A manual as a distribution installs it (pdfTeX's, its objects in object
+// streams): the fonts a page embeds are read only when the page is drawn.
+const QString manual = QStringLiteral("/usr/share/doc/r-doc-pdf/manual/R-FAQ.pdf");
+
 } // namespace
 
 // Closing asks once, naming why nothing could be written, and Don't Save
@@ -158,32 +162,62 @@ TEST_F(EditorSaveCutShortFileTest, TheWindowClosesAndTheStrokeComesBackWithTheFi
 }
 
 // While the file is cut short, saving says so and keeps the stroke in the
-// window; the pages shown meanwhile are read from what is left. Put back
-// byte for byte, the file saves again, whole for other readers, with the
-// stroke on its page.
+// window; the pages shown meanwhile are read from what is left, and what
+// lay past the cut is not drawn. Put back byte for byte, the file saves
+// again, whole for other readers, every page as it was, with the stroke on
+// its page: also where pages were drawn from the short file, which never
+// takes the place of the document the window read.
 TEST_F(EditorSaveCutShortFileTest, AFilePutBackByteForByteSavesAgain)
 {
-    ASSERT_TRUE(test::putFileBytes(doc, ours));
-    test::SavePieces window;
-    window.open(doc);
-    answer(window.prompts, CloseAnswer::stay);
-    const QUuid stroke = drawStroke(window);
-    cutShort();
+    struct Case {
+        const char* what;
+        QString from; // the file's bytes; ours where empty
+        qint64 cutTo;
+        bool drawn; // every page drawn at the window's scale while the file is short
+    };
+    const Case cases[] = {
+        {"three pages, thumbnails", {}, ours.size() / 3, false},
+        // As `truncate -s 200000` leaves it: its first pages and object
+        // streams are there, its later fonts and its catalog are not.
+        {"a manual, pages drawn and thumbnails", manual, 200000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.from.isEmpty() && !QFile::exists(c.from))
+            GTEST_SKIP() << "the last row reads " << c.from.toStdString() << ", not installed here";
+        const QByteArray original = c.from.isEmpty() ? ours : test::fileBytes(c.from);
+        ASSERT_TRUE(test::putFileBytes(doc, original));
+        const int pages =
+            test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), doc}).out.trimmed().toInt();
+        ASSERT_GT(pages, 0);
+        const QStringList pageTexts = test::popplerPageTexts(doc, pages);
+        test::SavePieces window;
+        window.open(doc);
+        answer(window.prompts, CloseAnswer::stay);
+        const QUuid stroke = drawStroke(window);
+        shown.clear();
+        ASSERT_TRUE(QFile::resize(doc, c.cutTo));
 
-    EXPECT_FALSE(window.save.saveCommand().ok());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("failure: ") + Strings::saveErrReopen()});
-    // The window goes on showing its pages while the file is short.
-    for (int i = 0; i < int(test::ourPageLines.size()); ++i)
-        (void)window.session.pdfDocument.page(i).thumbnail(QSize(60, 80));
+        EXPECT_FALSE(window.save.saveCommand().ok());
+        EXPECT_EQ(shown, QStringList{QStringLiteral("failure: ") + Strings::saveErrReopen()});
+        // The window goes on showing its pages while the file is short.
+        const PdfDocument& shownDocument = window.session.pdfDocument;
+        for (int i = 0; i < int(pageTexts.size()); ++i) {
+            if (c.drawn)
+                (void)shownDocument.page(i).render(QRectF(), 1.0);
+            (void)shownDocument.page(i).thumbnail(QSize(60, 80));
+        }
+        EXPECT_EQ(shownDocument.pageCount(), int(pageTexts.size()));
 
-    shown.clear();
-    ASSERT_TRUE(test::putFileBytes(doc, ours));
-    EXPECT_TRUE(window.save.saveCommand().ok());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("changed")}) << "its time changed: Save Anyway";
-    EXPECT_FALSE(window.session.hasEdits);
-    EXPECT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), doc}).exitCode, 0);
-    EXPECT_EQ(test::popplerPageTexts(doc, int(test::ourPageLines.size())), test::ourPageLines);
-    EXPECT_EQ(test::pageInFile(doc, stroke), 1);
+        shown.clear();
+        ASSERT_TRUE(test::putFileBytes(doc, original));
+        EXPECT_TRUE(window.save.saveCommand().ok());
+        EXPECT_EQ(shown, QStringList{QStringLiteral("changed")}) << "its time changed: Save Anyway";
+        EXPECT_FALSE(window.session.hasEdits);
+        EXPECT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), doc}).exitCode, 0);
+        EXPECT_EQ(test::popplerPageTexts(doc, int(pageTexts.size())), pageTexts);
+        EXPECT_EQ(test::pageInFile(doc, stroke), 1);
+    }
 }
 
 // Quitting with the window open: the window is asked as quitting asks it

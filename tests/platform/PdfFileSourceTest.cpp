@@ -288,3 +288,67 @@ TEST(PdfFileSource, WhatIsAppendedToTheOpenFileIsNeverRead)
     ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
     EXPECT_FALSE(written.value().contains("Their page"));
 }
+
+// Another program cuts the open file short (as `truncate` does) and later
+// puts it back byte for byte. Meanwhile the pages whose objects lay past
+// the cut cannot be read: they fail, and the document never rebuilds its
+// table from what is left, which would leave it without pages. Put back,
+// every page reads as it did, the document is not taken for a damaged one,
+// and it is written whole with the change made before the cut.
+TEST(PdfFileSource, AFileCutShortAndPutBackReadsEveryPageAgain)
+{
+    const QStringList texts{QStringLiteral("Page one"), QStringLiteral("Page two"), QStringLiteral("Page three"),
+                            QStringLiteral("Page four"), QStringLiteral("Page five")};
+    const QByteArray original = packedPagesPdf(texts);
+    ASSERT_FALSE(original.isEmpty());
+    struct Case {
+        const char* what;
+        qint64 cutAt;
+        bool readWhileShort; // the pages drawn and their text read while the file is short
+    };
+    const Case cases[] = {
+        {"a third left, pages read meanwhile", original.size() / 3, true},
+        {"its header left, pages read meanwhile", 200, true},
+        {"a third left, nothing read meanwhile", original.size() / 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+        ASSERT_TRUE(writeFile(path, original));
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+        ASSERT_TRUE(opened.ok());
+        PdfDocument doc = opened.value();
+        ASSERT_TRUE(doc.readOwnFile().has_value());
+        ASSERT_EQ(doc.pageCount(), int(texts.size()));
+        const PdfAnnotation square = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50));
+        ASSERT_TRUE(doc.page(0).addAnnotation(square).ok());
+
+        ASSERT_TRUE(QFile::resize(path, c.cutAt));
+        if (c.readWhileShort) {
+            int failed = 0;
+            for (int i = 0; i < int(texts.size()); ++i) {
+                failed += !doc.page(i).render(QRectF(), 0.5).ok();
+                const QString text = doc.page(i).plainText();
+                EXPECT_TRUE(text.isEmpty() || text.contains(texts[i])) << text.toStdString();
+            }
+            EXPECT_GT(failed, 0) << "a page whose objects are gone is not drawn as blank";
+            EXPECT_EQ(doc.pageCount(), int(texts.size()));
+        }
+        ASSERT_TRUE(writeFile(path, original));
+        ASSERT_EQ(doc.pageCount(), int(texts.size()));
+        for (int i = 0; i < int(texts.size()); ++i) {
+            EXPECT_TRUE(doc.page(i).render(QRectF(), 0.5).ok()) << i;
+            EXPECT_TRUE(doc.page(i).plainText().contains(texts[i])) << i;
+        }
+        EXPECT_FALSE(doc.isDamaged());
+        ASSERT_TRUE(doc.proveFileUnchanged());
+        const PdfResult<QByteArray> written = doc.writeToData();
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        PdfDocument back = openPdf(written.value());
+        ASSERT_EQ(back.pageCount(), int(texts.size()));
+        for (int i = 0; i < int(texts.size()); ++i)
+            EXPECT_TRUE(back.page(i).plainText().contains(texts[i])) << i;
+        EXPECT_EQ(back.page(0).annotations().size(), 1);
+    }
+}

@@ -158,6 +158,10 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
                            .arg(options.timeLimitMs));
     if (caught.failed() && (!drawn || caught.code == FZ_ERROR_MEMORY))
         return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));
+    // Nor is one that met bytes its file no longer holds (cut short since
+    // it was opened): MuPDF counts those reads and goes on drawing.
+    if (caught.code == FZ_ERROR_TRYLATER || stop.mupdfCookie.incomplete)
+        return failure(PdfErrorCode::RenderFailed, QStringLiteral("the page could not be read whole from its file"));
     return image;
 }
 

@@ -60,6 +60,7 @@ int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
     const std::vector<std::shared_ptr<PdfFileSource>>& files = state->chain->files;
     qint64 n = 0;
     qint64 start = 0;
+    bool cutShort = false;
     for (size_t i = 0; i < files.size(); ++i) {
         const bool last = i + 1 == files.size();
         const qint64 size = files[i]->size();
@@ -69,14 +70,24 @@ int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
         }
         // Never across a seam, nor past the end of a file that does not
         // grow here: what another program appended is not this file's.
-        const qint64 room = last && state->chain->lastGrows
-                                ? qint64(sizeof state->buffer)
-                                : std::clamp<qint64>(start + size - stm->pos, 0, sizeof state->buffer);
+        const qint64 held = std::clamp<qint64>(start + size - stm->pos, 0, sizeof state->buffer);
+        const qint64 room = last && state->chain->lastGrows ? qint64(sizeof state->buffer) : held;
         n = files[i]->readAt(stm->pos - start, into, room);
+        // Fewer bytes than the file held here when opened: another program
+        // cut it short since.
+        cutShort = n >= 0 && n < held;
         break;
     }
+    // MuPDF takes any other error of a stream for the end of the file, and
+    // an object that ends early for damage, which it repairs by rebuilding
+    // the document's table from what the file holds now: a file cut short
+    // would leave the document without the pages it showed. "Try later" it
+    // passes up untouched, neither repairing nor keeping the failure, so the
+    // read fails as an error and succeeds once the bytes are back.
     if (n < 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "read error: %s", strerror(errno));
+        fz_throw(ctx, FZ_ERROR_TRYLATER, "read error: %s", strerror(errno));
+    if (cutShort)
+        fz_throw(ctx, FZ_ERROR_TRYLATER, "the file no longer holds the bytes it held when opened");
     stm->rp = state->buffer;
     stm->wp = state->buffer + n;
     stm->pos += n;

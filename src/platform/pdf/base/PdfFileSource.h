@@ -45,7 +45,10 @@ public:
 
     qint64 size() const { return m_size; }
     // A new MuPDF stream over the file, with its own position; the file
-    // stays open while any stream lives. Plain C-style: call under fz_try.
+    // stays open while any stream lives. A read of bytes the file no longer
+    // holds (another program cut it short) fails with MuPDF's "try later",
+    // which it neither repairs nor remembers: the read succeeds again once
+    // the file holds them. Plain C-style: call under fz_try.
     static fz_stream* openStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& source);
     // A stream over `head`'s bytes followed by those `tail` holds now, as if
     // they were one file: an update read after the bytes it was appended to
