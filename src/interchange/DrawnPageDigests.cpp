@@ -40,63 +40,95 @@ bool addStream(const PdfObject& stream, QCryptographicHash& into)
 
 DrawnPageDigests::DrawnPageDigests(PdfDocument document) : m_document(std::move(document)) {}
 
-bool DrawnPageDigests::addForm(const PdfObject& form, QCryptographicHash& into)
+std::optional<QByteArray> DrawnPageDigests::formDigest(const PdfObject& form, int depth)
 {
-    const int number = form.objectNumber();
-    auto found = number > 0 ? m_formsByNumber.find(number) : m_formsByNumber.end();
-    if (found == m_formsByNumber.end()) {
-        QCryptographicHash own(QCryptographicHash::Sha256);
-        std::optional<QByteArray> digest;
-        if (addStream(form, own))
-            digest = own.result();
-        if (number <= 0) {
-            if (!digest)
-                return false;
-            addPart(into, "form", *digest);
-            return true;
-        }
-        found = m_formsByNumber.emplace(number, std::move(digest)).first;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!addStream(form, hash))
+        return std::nullopt;
+    // A Form without resources of its own draws with those it is drawn
+    // with, digested where it is named.
+    const PdfObject own = form.get(u"Resources");
+    if (own.isDictionary()) {
+        const std::optional<QByteArray> named = resourcesDigest(own, depth + 1);
+        if (!named)
+            return std::nullopt;
+        addPart(hash, "resources", *named);
     }
-    if (!found->second)
-        return false;
-    addPart(into, "form", *found->second);
-    return true;
+    return hash.result();
 }
 
-std::optional<QByteArray> DrawnPageDigests::resourcesDigest(const PdfObject& resources)
+std::optional<QByteArray> DrawnPageDigests::resourcesDigest(const PdfObject& resources, int depth)
 {
-    // Many pages share one dictionary of resources: it is walked once.
+    // Many pages share one dictionary of resources, and many Forms share
+    // one: each dictionary and each Form is digested once, so Forms that
+    // name each other (each drawn with resources that list them all) cost
+    // no more than their number.
     const int number = resources.objectNumber();
     if (number > 0) {
         if (const auto known = m_resourcesByNumber.find(number); known != m_resourcesByNumber.end())
             return known->second;
     }
-    // What the drawing names, each by the path of Forms it is drawn through.
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    bool readable = true;
-    forEachXObject(resources, [&](const PdfXObjectVisit& visit) {
-        addPart(hash, "xobject", (visit.path.join(u'/') + u'/' + visit.name).toUtf8());
-        if (visit.isForm) {
-            readable = addForm(visit.object, hash);
-        } else if (visit.isImage) {
-            addPart(hash, "image",
-                    numbers({double(visit.object.get(u"Width").toInteger().value_or(-1)),
-                             double(visit.object.get(u"Height").toInteger().value_or(-1)),
-                             double(visit.object.get(u"BitsPerComponent").toInteger().value_or(-1))}));
-        }
-        return readable;
-    });
-    forEachFont(resources, [&](const PdfFontVisit& visit) {
-        addPart(hash, "font", (visit.path.join(u'/') + u'/' + visit.name).toUtf8());
-        addPart(hash, "base", visit.font.get(u"BaseFont").toName().value_or(QString()).toUtf8());
-        addPart(hash, "subtype", visit.font.get(u"Subtype").toName().value_or(QString()).toUtf8());
-        return readable;
-    });
+    if (depth > maxFormDepth || (number > 0 && !m_walking.insert(number).second)) {
+        // Forms nested past any drawing, or drawn within themselves: no
+        // reader draws more of them.
+        addPart(hash, "cycle", {});
+        return hash.result();
+    }
     std::optional<QByteArray> result;
+    bool readable = true;
+    const PdfObject xobjects = resources.get(u"XObject");
+    for (const QString& name : xobjects.keys()) {
+        const PdfObject x = xobjects.get(name);
+        addPart(hash, "xobject", name.toUtf8());
+        if (!x.isStream())
+            continue;
+        const QString subtype = x.get(u"Subtype").toName().value_or(QString());
+        if (subtype == QLatin1String("Form")) {
+            const int formNumber = x.objectNumber();
+            auto found = formNumber > 0 ? m_formsByNumber.find(formNumber) : m_formsByNumber.end();
+            std::optional<QByteArray> digest;
+            if (found != m_formsByNumber.end()) {
+                digest = found->second;
+            } else if (formNumber > 0 && m_formsWalking.count(formNumber)) {
+                addPart(hash, "cycle", {}); // a Form drawn within itself
+                continue;
+            } else {
+                if (formNumber > 0)
+                    m_formsWalking.insert(formNumber);
+                digest = formDigest(x, depth);
+                if (formNumber > 0) {
+                    m_formsWalking.erase(formNumber);
+                    m_formsByNumber.emplace(formNumber, digest);
+                }
+            }
+            if (!digest) {
+                readable = false;
+                break;
+            }
+            addPart(hash, "form", *digest);
+        } else if (subtype == QLatin1String("Image")) {
+            addPart(hash, "image",
+                    numbers({double(x.get(u"Width").toInteger().value_or(-1)),
+                             double(x.get(u"Height").toInteger().value_or(-1)),
+                             double(x.get(u"BitsPerComponent").toInteger().value_or(-1))}));
+        }
+    }
+    const PdfObject fonts = resources.get(u"Font");
+    for (const QString& name : fonts.keys()) {
+        const PdfObject font = fonts.get(name);
+        addPart(hash, "font", name.toUtf8());
+        if (!font.isDictionary())
+            continue;
+        addPart(hash, "base", font.get(u"BaseFont").toName().value_or(QString()).toUtf8());
+        addPart(hash, "subtype", font.get(u"Subtype").toName().value_or(QString()).toUtf8());
+    }
     if (readable)
         result = hash.result();
-    if (number > 0)
+    if (number > 0) {
+        m_walking.erase(number);
         m_resourcesByNumber.emplace(number, result);
+    }
     return result;
 }
 
@@ -105,9 +137,16 @@ std::optional<QByteArray> DrawnPageDigests::page(int index)
     if (const auto known = m_pages.find(index); known != m_pages.end())
         return known->second;
     std::optional<QByteArray>& result = m_pages[index];
-    if (m_document.isNull() || index < 0 || index >= m_document.pageCount() || !m_document.isReadablePage(index))
+    // Every page found in one walk over the tree, when the first is asked
+    // for: null where a page cannot be read.
+    if (!m_listed) {
+        m_listed = true;
+        if (!m_document.isNull())
+            m_handles = m_document.pages();
+    }
+    if (index < 0 || index >= m_handles.size())
         return result;
-    const PdfPage page = m_document.page(index);
+    const PdfPage page = m_handles[index];
     if (page.isNull())
         return result;
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -126,7 +165,7 @@ std::optional<QByteArray> DrawnPageDigests::page(int index)
             return result;
     }
 
-    const std::optional<QByteArray> named = resourcesDigest(PdfObject::pageResources(page));
+    const std::optional<QByteArray> named = resourcesDigest(PdfObject::pageResources(page), 0);
     if (!named)
         return result;
     addPart(hash, "resources", *named);

@@ -4,6 +4,7 @@
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfUpdateLeftPages.h"
 
 namespace davu::SavedFileVerifier {
 
@@ -99,10 +100,13 @@ SaveStatus sameDrawing(const PdfDocument& written, const PdfDocument& writtenFro
 {
     if (writtenFrom.isNull())
         return {};
+    // An update appended to the document's file leaves most pages as the
+    // file reads them: those are not read again.
+    const std::optional<std::vector<bool>> left = pagesAnUpdateLeftAsRead(writtenFrom, written);
     DrawnPageDigests mine(writtenFrom);
     DrawnPageDigests theirs(written);
     for (int page = 0; page < expected.pageCount; ++page) {
-        if (expected.unreadable.count(page))
+        if (expected.unreadable.count(page) || (left && size_t(page) < left->size() && (*left)[size_t(page)]))
             continue;
         const std::optional<QByteArray> want = mine.page(page);
         if (want && theirs.page(page) != want)

@@ -12,7 +12,9 @@
 #include "platform/core/WriteFaults.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfUpdateLeftPages.h"
 #include "support/RawObjectsPdf.h"
 
 using namespace davu;
@@ -363,6 +365,80 @@ TEST(SavedFileVerifier, EveryPageDrawsWhatTheDocumentDraws)
             EXPECT_TRUE(status.error().detail.contains(QStringLiteral("page 2"))) << status.error().detail.toStdString();
         }
     }
+}
+
+// An update appended to the document's file, which names every object it
+// did not change where the file had it, is read again only on the pages it
+// changed: the others draw from the same bytes. An update that lists an
+// unchanged page's drawing free names it elsewhere, so every page is read,
+// and the loss fails the save.
+TEST(SavedFileVerifier, AnAppendedUpdateIsReadAgainWhereItChanged)
+{
+    const PdfResult<PdfDocument> opened = PdfDocument::openData(DrawnPages().bytes());
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument& document = opened.value();
+    PdfPage first = document.page(0);
+    ASSERT_TRUE(first.addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50))).ok());
+    PdfWriteOptions appended;
+    appended.incremental = true;
+    const PdfResult<QByteArray> bytes = document.writeToData(appended);
+    ASSERT_TRUE(bytes.ok());
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(document, {0});
+
+    const PdfResult<PdfDocument> written = PdfDocument::openData(bytes.value());
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(pagesAnUpdateLeftAsRead(document, written.value()), (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(SavedFileVerifier::verify(bytes.value(), expected, {}, document).ok());
+
+    const int drawing = PdfObject::pageDictionary(document.page(2)).get(u"Contents").objectNumber();
+    const QByteArray lost = appendedUpdate(bytes.value(), {}, {drawing});
+    const PdfResult<PdfDocument> lostOpened = PdfDocument::openData(lost);
+    ASSERT_TRUE(lostOpened.ok());
+    EXPECT_EQ(pagesAnUpdateLeftAsRead(document, lostOpened.value()), std::nullopt);
+    const SaveStatus status = SavedFileVerifier::verify(lost, expected, {}, document);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().detail, QStringLiteral("page 3 draws otherwise in the written file"));
+}
+
+namespace {
+
+// One page drawing `forms` Forms, each drawn with resources of its own
+// that name every Form again (as some producers nest them); the Form
+// `changed` draws something else.
+QByteArray formsDrawingEachOther(int forms, int changed = -1)
+{
+    QByteArray names;
+    QByteArray draws;
+    for (int i = 0; i < forms; ++i) {
+        names += " /F" + QByteArray::number(i) + " " + QByteArray::number(i + 5) + " 0 R";
+        draws += " /F" + QByteArray::number(i) + " Do";
+    }
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /XObject <<" + names
+            + " >> >> >>",
+        test::rawStream(draws),
+    };
+    for (int i = 0; i < forms; ++i) {
+        objects.append(test::rawStream(i == changed ? "0 0 m 50 50 l S" : "0 0 m 10 10 l S" + draws,
+                                       "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject <<"
+                                           + names + " >> >>"));
+    }
+    return test::rawObjectsPdf(objects);
+}
+
+} // namespace
+
+// Forms drawn within each other are each read once, however they nest: the
+// check ends, passes what draws alike and fails a Form drawn otherwise.
+TEST(SavedFileVerifier, FormsDrawnWithinEachOtherAreEachReadOnce)
+{
+    const PdfResult<PdfDocument> from = PdfDocument::openData(formsDrawingEachOther(24));
+    ASSERT_TRUE(from.ok());
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(from.value(), {0});
+    EXPECT_TRUE(SavedFileVerifier::verify(formsDrawingEachOther(24), expected, {}, from.value()).ok());
+    EXPECT_FALSE(SavedFileVerifier::verify(formsDrawingEachOther(24, 17), expected, {}, from.value()).ok());
 }
 
 namespace {
