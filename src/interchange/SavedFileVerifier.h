@@ -1,9 +1,10 @@
 #pragma once
 // The last step of a save before the new bytes replace the user's file: they
 // must open again and hold, page by page, the annotations the document held
-// when it was written, and draw every page as it does. Anything less (a writer that turned annotations into
-// nulls, a damaged cross-reference table written back) fails the save, and
-// the original file stays.
+// when it was written, and draw every page as it does. Anything less (a
+// writer that turned annotations into nulls, a damaged cross-reference
+// table written back, a page's drawing lost) fails the save, and the
+// original file stays.
 #include "interchange/SaveError.h"
 #include "platform/pdf/PdfDocument.h"
 
