@@ -410,7 +410,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     const bool allowed = !passwordOff || mayTakePasswordOff(document, options.currentPassword);
     PdfWriteOptions write = writeOptionsFor(document, options);
     write.check = [&](const PdfDocument& written) {
-        verified = SavedFileVerifier::verifyDocument(written, expected);
+        verified = SavedFileVerifier::verifyDocument(written, expected, document);
         return verified.ok() ? PdfStatus()
                              : PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, verified.error().detail));
     };

@@ -1,8 +1,10 @@
 #include "interchange/SavedFileVerifier.h"
 
+#include "interchange/DrawnPageDigests.h"
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfUpdateLeftPages.h"
 
 namespace davu::SavedFileVerifier {
 
@@ -89,6 +91,30 @@ Census census(const PdfDocument& document, const std::set<int>& pages)
 
 namespace {
 
+// Every page the document reads draws in the written file what it draws in
+// the document: a write that would empty a page, give it another's drawing
+// or lose what it draws from fails, on every page, not only those the save
+// changed. A page the document cannot read, or draws from a stream it
+// cannot read, passes: that damage is carried over, not made.
+SaveStatus sameDrawing(const PdfDocument& written, const PdfDocument& writtenFrom, const Census& expected)
+{
+    if (writtenFrom.isNull())
+        return {};
+    // An update appended to the document's file leaves most pages as the
+    // file reads them: those are not read again.
+    const std::optional<std::vector<bool>> left = pagesAnUpdateLeftAsRead(writtenFrom, written);
+    DrawnPageDigests mine(writtenFrom);
+    DrawnPageDigests theirs(written);
+    for (int page = 0; page < expected.pageCount; ++page) {
+        if (expected.unreadable.count(page) || (left && size_t(page) < left->size() && (*left)[size_t(page)]))
+            continue;
+        const std::optional<QByteArray> want = mine.page(page);
+        if (want && theirs.page(page) != want)
+            return failed(QStringLiteral("page %1 draws otherwise in the written file").arg(page + 1));
+    }
+    return {};
+}
+
 SaveStatus check(const PdfResult<PdfDocument>& opened, const Census& expected, const std::optional<QString>& password,
                  const PdfDocument& writtenFrom)
 {
@@ -142,7 +168,7 @@ SaveStatus check(const PdfResult<PdfDocument>& opened, const Census& expected, c
                               .arg(g.size())
                               .arg(w.size()));
     }
-    return {};
+    return sameDrawing(written, writtenFrom, expected);
 }
 
 } // namespace
@@ -153,9 +179,9 @@ SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::op
     return check(PdfDocument::openData(bytes), expected, password, writtenFrom);
 }
 
-SaveStatus verifyDocument(const PdfDocument& written, const Census& expected)
+SaveStatus verifyDocument(const PdfDocument& written, const Census& expected, const PdfDocument& writtenFrom)
 {
-    return check(written, expected, std::nullopt, {});
+    return check(written, expected, std::nullopt, writtenFrom);
 }
 
 SaveStatus verifyFile(const QString& path, const Census& expected, const std::optional<QString>& password,

@@ -1,9 +1,10 @@
 #pragma once
 // The last step of a save before the new bytes replace the user's file: they
 // must open again and hold, page by page, the annotations the document held
-// when it was written. Anything less (a writer that turned annotations into
-// nulls, a damaged cross-reference table written back) fails the save, and
-// the original file stays.
+// when it was written, and draw every page as it does. Anything less (a
+// writer that turned annotations into nulls, a damaged cross-reference
+// table written back, a page's drawing lost) fails the save, and the
+// original file stays.
 #include "interchange/SaveError.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -29,8 +30,8 @@ struct Census {
     std::map<int, std::map<QString, int>> subtypesByPage;
     std::map<int, std::multiset<QString>> modelIdsByPage;
     std::set<int> unreadable;
-    // The pages counted, and the only ones of the written file read; none
-    // set: every page.
+    // The pages counted, and the only ones whose annotations the written
+    // file is read for; none set: every page.
     std::optional<std::set<int>> pages;
     bool operator==(const Census&) const = default;
 };
@@ -41,12 +42,14 @@ Census census(const PdfDocument& document);
 Census census(const PdfDocument& document, const std::set<int>& pages);
 
 // VerificationFailed, with what differs, unless `bytes` open into exactly
-// `expected`. Protected bytes open with `password`, else with the password
-// that unlocked `writtenFrom`.
+// `expected` and, given the document they were written from, every page
+// draws in them what it draws in that document (DrawnPageDigests).
+// Protected bytes open with `password`, else with the password that
+// unlocked `writtenFrom`.
 SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::optional<QString>& password = {},
                   const PdfDocument& writtenFrom = {});
 // The same for a written document already opened (and unlocked).
-SaveStatus verifyDocument(const PdfDocument& written, const Census& expected);
+SaveStatus verifyDocument(const PdfDocument& written, const Census& expected, const PdfDocument& writtenFrom = {});
 // The same for a written file, read from where it lies rather than copied whole.
 SaveStatus verifyFile(const QString& path, const Census& expected, const std::optional<QString>& password = {},
                       const PdfDocument& writtenFrom = {});

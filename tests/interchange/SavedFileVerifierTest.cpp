@@ -3,8 +3,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
+#include "InterchangeTestSupport.h"
+#include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/SavedFileVerifier.h"
+#include "model/InkAnnotation.h"
+#include "platform/core/WriteFaults.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfUpdateLeftPages.h"
 #include "support/RawObjectsPdf.h"
 
 using namespace davu;
@@ -111,6 +121,9 @@ TEST(SavedFileVerifier, DamageCarriedOverPassesDamageMadeFails)
     for (const Case& c : cases) {
         const SaveStatus status = SavedFileVerifier::verify(c.written, SavedFileVerifier::census(c.from));
         EXPECT_EQ(status.ok(), c.holds) << c.name;
+        // Nor does what a page the document cannot read draws.
+        EXPECT_EQ(SavedFileVerifier::verify(c.written, SavedFileVerifier::census(c.from), {}, c.from).ok(), c.holds)
+            << c.name;
     }
 }
 
@@ -236,4 +249,271 @@ TEST(SavedFileVerifier, EveryAnnotationOfOursIsOnItsPage)
                 EXPECT_TRUE(status.error().detail.contains(QStringLiteral("of our annotations"))) << c.name;
         }
     }
+}
+
+namespace {
+
+// Three pages with words of their own (contents 6, 7 and 8), in one font
+// (9); page two also draws a Form (10). The parts of page two that a case
+// changes are given as written.
+struct DrawnPages {
+    QByteArray secondContents = "7 0 R";
+    QByteArray secondFont = "9 0 R";
+    QByteArray secondTurn = "0";
+    QByteArray form = "10 0 R";
+
+    QByteArray bytes() const
+    {
+        const auto page = [](const QByteArray& contents, const QByteArray& resources, const QByteArray& more) {
+            return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + contents + " /Resources << "
+                + resources + " >>" + more + " >>";
+        };
+        const auto words = [](const QByteArray& text) {
+            return test::rawStream("BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET");
+        };
+        return test::rawObjectsPdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+            page("6 0 R", "/Font << /F1 9 0 R >>", ""),
+            page(secondContents, "/Font << /F1 " + secondFont + " >> /XObject << /Fm " + form + " >>",
+                 " /Rotate " + secondTurn),
+            page("8 0 R", "/Font << /F1 9 0 R >>", ""),
+            words("Page one"),
+            test::rawStream("BT /F1 24 Tf 72 700 Td (Page two) Tj ET q /Fm Do Q"),
+            words("Page three"),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            test::rawStream("0 0 m 100 100 l S", "/Type /XObject /Subtype /Form /BBox [0 0 200 200]"),
+        });
+    }
+};
+
+// `file` with an update appended: `objects` (number, body) written anew,
+// and the objects `freed` listed free, as a writer that lost them would.
+QByteArray appendedUpdate(const QByteArray& file, const QList<std::pair<int, QByteArray>>& objects,
+                          const QList<int>& freed)
+{
+    const QByteArray previous = file.mid(file.lastIndexOf("startxref") + 9).trimmed().split('\n').value(0).trimmed();
+    const PdfResult<PdfDocument> opened = PdfDocument::openData(file);
+    const PdfObject trailer = opened.ok() ? PdfObject::trailer(opened.value()) : PdfObject();
+    int size = int(trailer.get(u"Size").toInteger().value_or(0));
+    const QByteArray root = QByteArray::number(trailer.get(u"Root").objectNumber()) + " 0 R";
+    QByteArray out = file;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    std::map<int, QByteArray> rows;
+    for (const auto& [number, body] : objects) {
+        rows[number] = QByteArray::number(out.size()).rightJustified(10, '0') + " 00000 n \n";
+        out += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    for (const int number : freed)
+        rows[number] = "0000000000 00001 f \n";
+    const qsizetype table = out.size();
+    out += "xref\n";
+    for (const auto& [number, row] : rows) {
+        out += QByteArray::number(number) + " 1\n" + row;
+        size = std::max(size, number + 1);
+    }
+    out += "trailer\n<< /Size " + QByteArray::number(size) + " /Root " + root + " /Prev " + previous
+        + " >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace
+
+// Every page draws in the written file what it draws in the document the
+// file was written from, whether the save changed it or not: a write that
+// empties a page, gives it another page's words, loses a Form or a font it
+// draws with, or lists its drawing free in an appended table, fails as
+// VerificationFailed, though every page still opens and holds its
+// annotations, and though the save changed another page. A page turned in
+// the document (the page manager) is compared turned.
+TEST(SavedFileVerifier, EveryPageDrawsWhatTheDocumentDraws)
+{
+    const QByteArray file = DrawnPages().bytes();
+    DrawnPages turned;
+    turned.secondTurn = "90";
+    struct Case {
+        const char* name;
+        QByteArray from;
+        QByteArray written;
+        bool holds;
+    } cases[] = {
+        {"as the document draws", file, file, true},
+        {"an update that leaves every object where it was", file,
+         appendedUpdate(file, {{11, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>"}}, {}), true},
+        {"a page emptied", file, DrawnPages{"[]"}.bytes(), false},
+        {"a page given another page's words", file, DrawnPages{"8 0 R"}.bytes(), false},
+        {"a page without its font", file, DrawnPages{"7 0 R", "99 0 R"}.bytes(), false},
+        {"a page without its Form", file, DrawnPages{"7 0 R", "9 0 R", "0", "99 0 R"}.bytes(), false},
+        {"an unchanged page's drawing written free in an appended table", file, appendedUpdate(file, {}, {7}), false},
+        {"a page turned as the document turned it", turned.bytes(), turned.bytes(), true},
+        {"a page whose turn the write lost", turned.bytes(), file, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfResult<PdfDocument> from = PdfDocument::openData(c.from);
+        ASSERT_TRUE(from.ok());
+        const SavedFileVerifier::Census expected = SavedFileVerifier::census(from.value(), {0});
+        // Every page still opens, with the annotations it had.
+        const PdfResult<PdfDocument> written = PdfDocument::openData(c.written);
+        ASSERT_TRUE(written.ok());
+        ASSERT_EQ(written.value().unreadablePages(), QList<int>{});
+        const SaveStatus status = SavedFileVerifier::verify(c.written, expected, {}, from.value());
+        EXPECT_EQ(status.ok(), c.holds);
+        if (!status.ok()) {
+            EXPECT_EQ(status.error().reason, SaveErrorReason::VerificationFailed);
+            EXPECT_TRUE(status.error().detail.contains(QStringLiteral("page 2"))) << status.error().detail.toStdString();
+        }
+    }
+}
+
+// An update appended to the document's file, which names every object it
+// did not change where the file had it, is read again only on the pages it
+// changed: the others draw from the same bytes. An update that lists an
+// unchanged page's drawing free names it elsewhere, so every page is read,
+// and the loss fails the save.
+TEST(SavedFileVerifier, AnAppendedUpdateIsReadAgainWhereItChanged)
+{
+    const PdfResult<PdfDocument> opened = PdfDocument::openData(DrawnPages().bytes());
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument& document = opened.value();
+    PdfPage first = document.page(0);
+    ASSERT_TRUE(first.addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50))).ok());
+    PdfWriteOptions appended;
+    appended.incremental = true;
+    const PdfResult<QByteArray> bytes = document.writeToData(appended);
+    ASSERT_TRUE(bytes.ok());
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(document, {0});
+
+    const PdfResult<PdfDocument> written = PdfDocument::openData(bytes.value());
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(pagesAnUpdateLeftAsRead(document, written.value()), (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(SavedFileVerifier::verify(bytes.value(), expected, {}, document).ok());
+
+    const int drawing = PdfObject::pageDictionary(document.page(2)).get(u"Contents").objectNumber();
+    const QByteArray lost = appendedUpdate(bytes.value(), {}, {drawing});
+    const PdfResult<PdfDocument> lostOpened = PdfDocument::openData(lost);
+    ASSERT_TRUE(lostOpened.ok());
+    EXPECT_EQ(pagesAnUpdateLeftAsRead(document, lostOpened.value()), std::nullopt);
+    const SaveStatus status = SavedFileVerifier::verify(lost, expected, {}, document);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().detail, QStringLiteral("page 3 draws otherwise in the written file"));
+}
+
+namespace {
+
+// One page drawing `forms` Forms, each drawn with resources of its own
+// that name every Form again (as some producers nest them); the Form
+// `changed` draws something else.
+QByteArray formsDrawingEachOther(int forms, int changed = -1)
+{
+    QByteArray names;
+    QByteArray draws;
+    for (int i = 0; i < forms; ++i) {
+        names += " /F" + QByteArray::number(i) + " " + QByteArray::number(i + 5) + " 0 R";
+        draws += " /F" + QByteArray::number(i) + " Do";
+    }
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /XObject <<" + names
+            + " >> >> >>",
+        test::rawStream(draws),
+    };
+    for (int i = 0; i < forms; ++i) {
+        objects.append(test::rawStream(i == changed ? "0 0 m 50 50 l S" : "0 0 m 10 10 l S" + draws,
+                                       "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject <<"
+                                           + names + " >> >>"));
+    }
+    return test::rawObjectsPdf(objects);
+}
+
+} // namespace
+
+// Forms drawn within each other are each read once, however they nest: the
+// check ends, passes what draws alike and fails a Form drawn otherwise.
+TEST(SavedFileVerifier, FormsDrawnWithinEachOtherAreEachReadOnce)
+{
+    const PdfResult<PdfDocument> from = PdfDocument::openData(formsDrawingEachOther(24));
+    ASSERT_TRUE(from.ok());
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(from.value(), {0});
+    EXPECT_TRUE(SavedFileVerifier::verify(formsDrawingEachOther(24), expected, {}, from.value()).ok());
+    EXPECT_FALSE(SavedFileVerifier::verify(formsDrawingEachOther(24, 17), expected, {}, from.value()).ok());
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// While it lives, every file a document is written into has the drawing
+// of its page `index` listed free in an appended table before it is read
+// back: a writer's fault of the kind no page count or annotation census
+// sees.
+class WriterLosesADrawing {
+public:
+    explicit WriterLosesADrawing(int index)
+    {
+        WriteFaults::setRewrite([this, index](int fd) {
+            QByteArray bytes;
+            QByteArray chunk(1 << 16, Qt::Uninitialized);
+            for (ssize_t n; (n = ::pread(fd, chunk.data(), size_t(chunk.size()), bytes.size())) > 0;)
+                bytes.append(chunk.constData(), n);
+            const PdfResult<PdfDocument> written = PdfDocument::openData(bytes);
+            if (!written.ok())
+                return;
+            const int contents =
+                PdfObject::pageDictionary(written.value().page(index)).get(u"Contents").objectNumber();
+            if (contents <= 0)
+                return;
+            const QByteArray doctored = appendedUpdate(bytes, {}, {contents});
+            const QByteArray tail = doctored.mid(bytes.size());
+            doctoredFiles += ::pwrite(fd, tail.constData(), size_t(tail.size()), bytes.size()) == tail.size();
+        });
+    }
+    ~WriterLosesADrawing() { WriteFaults::setRewrite({}); }
+    WriterLosesADrawing(const WriterLosesADrawing&) = delete;
+    WriterLosesADrawing& operator=(const WriterLosesADrawing&) = delete;
+
+    int doctoredFiles = 0;
+};
+
+} // namespace
+
+// The editor's save, its writer made to lose the drawing of a page the
+// user did not touch: the save fails as VerificationFailed, names the page,
+// and the user's file stays as it was. The same save without the fault
+// keeps the stroke.
+TEST(SavedFileVerifier, ASaveThatWouldLoseAPageDrawingIsNotKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three pages.pdf"));
+    {
+        QFile file(path);
+        const QByteArray bytes = DrawnPages().bytes();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const QByteArray original = readAll(path);
+    auto ink = test::modelOn<InkAnnotation>(0, QRectF(100, 100, 50, 50));
+    ink.strokes = {{QPointF(100, 100), QPointF(150, 150)}};
+
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    {
+        WriterLosesADrawing fault(2);
+        const SaveStatus saved = NativePDFAnnotationConverter::save({ink}, opened.value(), path);
+        ASSERT_EQ(fault.doctoredFiles, 1);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().reason, SaveErrorReason::VerificationFailed);
+        EXPECT_TRUE(saved.error().detail.contains(QStringLiteral("page 3"))) << saved.error().detail.toStdString();
+    }
+    EXPECT_EQ(readAll(path), original);
+
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({ink}, opened.value(), path).ok());
+    const PdfResult<PdfDocument> saved = PdfDocument::openFile(path);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value().page(0).annotations().size(), 1);
 }

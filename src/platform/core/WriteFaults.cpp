@@ -23,7 +23,35 @@ WriteFaults::Answer& answer()
     return set;
 }
 
+WriteFaults::Rewrite& rewriter()
+{
+    static WriteFaults::Rewrite set;
+    return set;
+}
+
+std::atomic<bool> rewriting{false};
+
 } // namespace
+
+void WriteFaults::setRewrite(Rewrite given)
+{
+    const std::lock_guard<std::mutex> hold(answerLock());
+    rewriter() = std::move(given);
+    rewriting = bool(rewriter());
+}
+
+void WriteFaults::rewrite(int fd)
+{
+    if (!rewriting.load(std::memory_order_relaxed))
+        return;
+    Rewrite current;
+    {
+        const std::lock_guard<std::mutex> hold(answerLock());
+        current = rewriter();
+    }
+    if (current)
+        current(fd);
+}
 
 void WriteFaults::set(Answer given)
 {

@@ -34,6 +34,12 @@ public:
     static void set(Answer answer);
     // What `step` answers: 0, or an error number also left in errno.
     static int at(Step step);
+    // A faulty writer, for tests: given the file a document was just written
+    // into (open as `fd`), it may change its bytes before they are read back
+    // and checked. None unless a test sets one (empty: no more).
+    using Rewrite = std::function<void(int fd)>;
+    static void setRewrite(Rewrite rewrite);
+    static void rewrite(int fd);
     // `bytes` written whole at the descriptor's offset, unless `step`
     // answers otherwise: false with errno set (ENOSPC for a short write).
     static bool writeAll(int fd, const QByteArray& bytes, Step step);

@@ -35,6 +35,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SaveLeftovers.h"
 #include "platform/core/SaveScratchFile.h"
+#include "platform/core/WriteFaults.h"
 
 namespace davu {
 
@@ -587,6 +588,7 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
         return R::failure(options.stop && options.stop()
                               ? pdfError(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"))
                               : written.error());
+    WriteFaults::rewrite(file->handle());
     if (PdfStatus checked = checkWritten(openHeldFile(file->handle()), *this, options, expected, result); !checked.ok())
         return R::failure(checked.error());
     if (options.digest)
