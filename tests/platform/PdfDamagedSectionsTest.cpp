@@ -3,8 +3,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <functional>
-
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -23,10 +21,32 @@ qint64 offsetOfLastStartxref(const QByteArray& bytes)
     return bytes.mid(bytes.lastIndexOf("startxref") + 9, 24).simplified().split(' ').value(0).toLongLong();
 }
 
+// Pages "P1", one whose contents do not parse and "P3", among `fillers`
+// empty dictionaries: a table longer than any buffer its reader holds.
+QByteArray threePagesAmongManyObjects(int fillers)
+{
+    const auto page = [](int contents) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 3 0 R >> >> /Contents "
+               + QByteArray::number(contents) + " 0 R >>";
+    };
+    QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                             page(7),
+                             page(8),
+                             page(9),
+                             rawStream("BT /F1 24 Tf 50 200 Td (P1) Tj ET"),
+                             "<<$/Length 5>>\nstream\nBT ET\nendstream",
+                             rawStream("BT /F1 24 Tf 50 200 Td (P3) Tj ET")};
+    for (int i = 0; i < fillers; ++i)
+        bodies.append("<< >>");
+    return rawObjectsPdf(bodies);
+}
+
 struct SectionCase {
     const char* name;
-    std::function<void(QByteArray&)> damage; // applied to the table or trailer of a file with one damaged object
-    bool followed; // whether readers follow the file's table, and the update's /Prev names it
+    QByteArray bytes; // a file with one damaged object
+    bool followed;    // whether readers follow the file's table, and the update's /Prev names it
 };
 
 } // namespace
@@ -36,8 +56,8 @@ struct SectionCase {
 // update's /Prev names that table exactly where Poppler, MuPDF and pdf.js
 // follow it (the section is read through the same tokens as every other
 // reader of the file's bytes: a row's type written against its generation,
-// comments and NUL runs inside the trailer, however long, across the
-// reader's buffers), and no table is named where none can follow it (a
+// comments and NUL runs inside the trailer, however long, and rows across
+// the reader's buffers), and no table is named where none can follow it (a
 // /Prev past 64 bits, a damaged "trailer" keyword): the update then lists
 // every object. Either way each reader reads each page it read before the
 // save as before.
@@ -45,13 +65,10 @@ TEST(PdfDamagedSections, AnUpdateNamesTheFilesTableWhereReadersFollowIt)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "mutool");
     const QByteArray base = threePagePdf(PdfDamage::contentsDictTokenFlipped);
-    const qint64 table = offsetOfLastStartxref(base);
-    ASSERT_TRUE(base.mid(table).startsWith("xref\n"));
-    const auto replace = [](const QByteArray& from, const QByteArray& to) {
-        return [from, to](QByteArray& bytes) {
-            ASSERT_TRUE(bytes.contains(from));
-            bytes.replace(from, to);
-        };
+    ASSERT_TRUE(base.mid(offsetOfLastStartxref(base)).startsWith("xref\n"));
+    const auto replace = [&base](const QByteArray& from, const QByteArray& to) {
+        EXPECT_TRUE(base.contains(from)) << from.constData();
+        return QByteArray(base).replace(from, to);
     };
     const QList<SectionCase> cases = {
         {"rows whose type touches their generation", replace(" 00000 n \n", " 00000n  \n"), true},
@@ -62,14 +79,14 @@ TEST(PdfDamagedSections, AnUpdateNamesTheFilesTableWhereReadersFollowIt)
         {"NULs inside the trailer", replace("/Size 10 ", "/Size 10" + QByteArray(70000, '\0') + " "), true},
         {"a /Prev past 64 bits", replace(" >>\nstartxref", " /Prev 99999999999999999999 >>\nstartxref"), false},
         {"a damaged trailer keyword", replace("trailer\n", "trailef\n"), false},
+        {"rows across the reader's buffers", threePagesAmongManyObjects(4000), true},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     int n = 0;
     for (const SectionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray bytes = base;
-        c.damage(bytes);
+        const QByteArray& bytes = c.bytes;
         const QString input = dir.filePath(QStringLiteral("in-%1.pdf").arg(++n));
         const QString saved = dir.filePath(QStringLiteral("saved-%1.pdf").arg(n));
         ASSERT_TRUE(putFileBytes(input, bytes));
@@ -91,7 +108,7 @@ TEST(PdfDamagedSections, AnUpdateNamesTheFilesTableWhereReadersFollowIt)
         const QRegularExpressionMatch named = prev.match(QString::fromLatin1(out.mid(bytes.size())));
         EXPECT_EQ(named.hasMatch(), c.followed);
         if (c.followed)
-            EXPECT_EQ(named.captured(1).toLongLong(), table);
+            EXPECT_EQ(named.captured(1).toLongLong(), offsetOfLastStartxref(bytes));
 
         // Each reader reads each page it read before as before (a file
         // Poppler and pdf.js could not open, they open after the save).
