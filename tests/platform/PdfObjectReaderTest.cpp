@@ -20,13 +20,20 @@ using ReadType = ReadValue::Type;
 QByteArray shownValue(const ReadValue& value)
 {
     switch (value.type) {
-    case ReadType::null: return "null";
-    case ReadType::boolean: return value.integer ? "true" : "false";
-    case ReadType::integer: return QByteArray::number(qlonglong(value.integer));
-    case ReadType::real: return QByteArray::number(value.real);
-    case ReadType::name: return "/" + value.text;
-    case ReadType::string: return "(" + value.text + ")";
-    case ReadType::reference: return QByteArray::number(qlonglong(value.integer)) + " " + QByteArray::number(value.gen) + " R";
+    case ReadType::null:
+        return "null";
+    case ReadType::boolean:
+        return value.integer ? "true" : "false";
+    case ReadType::integer:
+        return QByteArray::number(qlonglong(value.integer));
+    case ReadType::real:
+        return QByteArray::number(value.real);
+    case ReadType::name:
+        return "/" + value.text;
+    case ReadType::string:
+        return "(" + value.text + ")";
+    case ReadType::reference:
+        return QByteArray::number(qlonglong(value.integer)) + " " + QByteArray::number(value.gen) + " R";
     case ReadType::array: {
         QByteArray out = "[";
         for (const ReadValue& item : value.items)
@@ -46,14 +53,13 @@ QByteArray shownValue(const ReadValue& value)
 // A tokenizer over `bytes` fetching `window` bytes at a time (0: in memory).
 struct ReaderTokens {
     ReaderTokens(const QByteArray& bytes, qint64 window)
-        : memory(QByteArrayView(bytes)),
-          fetched(
-              [&bytes](qint64 offset, char* into, qint64 size) {
-                  const qint64 n = std::min<qint64>(size, bytes.size() - offset);
-                  std::copy_n(bytes.constData() + offset, n, into);
-                  return n;
-              },
-              bytes.size(), std::max<qint64>(window, 1)),
+        : memory(QByteArrayView(bytes)), fetched(
+                                             [&bytes](qint64 offset, char* into, qint64 size) {
+                                                 const qint64 n = std::min<qint64>(size, bytes.size() - offset);
+                                                 std::copy_n(bytes.constData() + offset, n, into);
+                                                 return n;
+                                             },
+                                             bytes.size(), std::max<qint64>(window, 1)),
           tokens(window == 0 ? memory : fetched)
     {
     }

@@ -26,8 +26,8 @@ pdf_obj* newObjectFromValue(fz_context* ctx, pdf_document* doc, const PdfObjectR
         break;
     }
     const bool array = value.type == Type::array;
-    pdf_obj* made = array ? pdf_new_array(ctx, doc, int(value.items.size()))
-                          : pdf_new_dict(ctx, doc, int(value.entries.size()));
+    pdf_obj* made =
+        array ? pdf_new_array(ctx, doc, int(value.items.size())) : pdf_new_dict(ctx, doc, int(value.entries.size()));
     fz_try(ctx)
     {
         if (array) {

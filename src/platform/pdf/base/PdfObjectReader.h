@@ -26,8 +26,8 @@ public:
         int64_t integer = 0; // an integer's value, a boolean's 0 or 1; a reference's number
         int gen = 0;         // a reference's generation
         double real = 0;
-        QByteArray text; // a name (its #xx decoded) or a string's bytes
-        std::vector<Value> items; // an array's
+        QByteArray text;                                   // a name (its #xx decoded) or a string's bytes
+        std::vector<Value> items;                          // an array's
         std::vector<std::pair<QByteArray, Value>> entries; // a dictionary's, in the file's order
 
         bool is(Type t) const { return type == t; }

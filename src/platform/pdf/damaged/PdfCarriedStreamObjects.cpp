@@ -73,8 +73,8 @@ void listHeader(const QByteArray& part, int pairs, std::vector<std::pair<int64_t
 // tokenizer, as the stream's header is. An object the part ends in may be
 // cut short ("12" of "125") and is left out; so is one that does not parse.
 std::vector<std::pair<int, PdfObjectReader::Value>> objectsToCarry(fz_context* ctx, pdf_document* doc, int stream,
-                                                                  const QByteArray& part, int fileLength,
-                                                                  std::vector<std::pair<int64_t, int64_t>>& listed)
+                                                                   const QByteArray& part, int fileLength,
+                                                                   std::vector<std::pair<int64_t, int64_t>>& listed)
 {
     std::vector<std::pair<int, PdfObjectReader::Value>> found;
     int64_t first = -1;

@@ -339,7 +339,8 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
     QByteArray trailer;
     mu::Caught caught = mu::guarded(ctx, [&] { back = fz_stream_from_output(ctx, update); });
     if (!caught.failed() && !readWrittenRows(ctx, doc, back, headerAt + sectionAt, &writtenRows))
-        caught = mu::guarded(ctx, [&] { fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table is not where it was written"); });
+        caught = mu::guarded(
+            ctx, [&] { fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table is not where it was written"); });
     if (!caught.failed())
         caught = mu::guarded(ctx, [&] { appendTrailerEntries(ctx, doc, &trailer); });
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, back); });
