@@ -3,10 +3,13 @@
 #include "PdfCarriedStreamObjects.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "platform/core/Deflate.h"
+#include "platform/pdf/base/PdfObjectFromValue.h"
+#include "platform/pdf/base/PdfObjectReader.h"
 #include "platform/pdf/base/PdfStreamBytes.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
 #include "platform/pdf/base/PdfTokenizer.h"
@@ -64,75 +67,47 @@ void listHeader(const QByteArray& part, int pairs, std::vector<std::pair<int64_t
     }
 }
 
-// Puts into the update each object the header of `stream` lists that
-// parses whole from `part` (readablePart), that the file keeps there and
-// the update does not write already, numbering it in `carried`. An object
-// the part ends in may be cut short ("12" of "125") and is left out; so is
-// one that does not parse. Plain C-style.
-void carryFrom(fz_context* ctx, pdf_document* doc, int stream, const QByteArray& part, int fileLength,
-               std::vector<int>& carried, std::vector<std::pair<int64_t, int64_t>>& listed)
+// The objects the header of `stream` lists (put in `listed`) that parse
+// whole from `part` (readablePart), that the file keeps there and the
+// update does not write already, each with its value: read through the
+// tokenizer, as the stream's header is. An object the part ends in may be
+// cut short ("12" of "125") and is left out; so is one that does not parse.
+std::vector<std::pair<int, PdfObjectReader::Value>> objectsToCarry(fz_context* ctx, pdf_document* doc, int stream,
+                                                                   const QByteArray& part, int fileLength,
+                                                                   std::vector<std::pair<int64_t, int64_t>>& listed)
 {
-    pdf_lexbuf_large lexbuf;
-    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
-    pdf_obj* dict = nullptr;
-    fz_buffer* bytes = nullptr;
-    fz_stream* memory = nullptr;
-    pdf_obj* obj = nullptr;
-    fz_var(dict);
-    fz_var(bytes);
-    fz_var(memory);
-    fz_var(obj);
-    fz_try(ctx)
-    {
-        dict = pdf_load_object(ctx, doc, stream);
-        const int64_t first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
-        const int pairs = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
-        bytes = fz_new_buffer_from_shared_data(ctx, reinterpret_cast<const unsigned char*>(part.constData()),
-                                               size_t(part.size()));
-        const int64_t size = part.size();
-        memory = fz_open_buffer(ctx, bytes);
-        if (first >= 0)
-            listHeader(part, pairs, &listed);
-        for (const auto& [listedNum, offset] : listed) {
-            if (listedNum <= 0 || listedNum >= fileLength || offset < 0 || offset >= size || first + offset >= size)
-                continue;
-            const int num = int(listedNum);
-            if (pdf_xref_is_incremental(ctx, doc, num))
-                continue;
+    std::vector<std::pair<int, PdfObjectReader::Value>> found;
+    int64_t first = -1;
+    int pairs = 0;
+    if (mu::guarded(ctx, [&] {
+            pdf_obj* dict = pdf_load_object(ctx, doc, stream);
+            first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
+            pairs = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+            pdf_drop_obj(ctx, dict);
+        }).failed())
+        return found;
+    if (first >= 0)
+        listHeader(part, pairs, &listed);
+    const int64_t size = part.size();
+    PdfTokenizer tokens{QByteArrayView(part)};
+    PdfObjectReader objects(tokens);
+    for (const auto& [listedNum, offset] : listed) {
+        if (listedNum <= 0 || listedNum >= fileLength || offset < 0 || offset >= size || first + offset >= size)
+            continue;
+        const int num = int(listedNum);
+        bool keptThere = false;
+        mu::guarded(ctx, [&] {
             const pdf_xref_entry* kept = fileEntry(doc, num);
-            if (!kept || kept->type != 'o' || kept->ofs != stream)
-                continue;
-            fz_seek(ctx, memory, first + offset, SEEK_SET);
-            fz_try(ctx)
-            {
-                obj = pdf_parse_stm_obj(ctx, doc, memory, &lexbuf.base);
-            }
-            fz_catch(ctx)
-            {
-                if (fz_caught(ctx) == FZ_ERROR_MEMORY)
-                    fz_rethrow(ctx);
-                obj = nullptr;
-            }
-            if (obj && !pdf_is_null(ctx, obj) && fz_tell(ctx, memory) < size) {
-                pdf_update_object(ctx, doc, num, obj);
-                carried.push_back(num);
-            }
-            pdf_drop_obj(ctx, obj);
-            obj = nullptr;
-        }
+            keptThere = !pdf_xref_is_incremental(ctx, doc, num) && kept && kept->type == 'o' && kept->ofs == stream;
+        });
+        if (!keptThere)
+            continue;
+        tokens.seek(first + offset);
+        std::optional<PdfObjectReader::Value> value = objects.read();
+        if (value && !value->is(PdfObjectReader::Value::Type::null) && tokens.position() < size)
+            found.emplace_back(num, std::move(*value));
     }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, obj);
-        fz_drop_stream(ctx, memory);
-        fz_drop_buffer(ctx, bytes);
-        pdf_drop_obj(ctx, dict);
-        pdf_lexbuf_fin(ctx, &lexbuf.base);
-    }
-    fz_catch(ctx)
-    {
-        fz_rethrow(ctx);
-    }
+    return found;
 }
 
 } // namespace
@@ -167,7 +142,16 @@ PdfCarriedStreamObjects::PdfCarriedStreamObjects(fz_context* ctx, pdf_document* 
         if (stream <= 0 || stream >= fileLength
             || mu::guarded(ctx, [&] { part = readablePart(ctx, doc, stream); }).failed() || part.isEmpty())
             continue;
-        mu::guarded(ctx, [&] { carryFrom(ctx, doc, stream, part, fileLength, m_carried, listed); });
+        for (const auto& [num, value] : objectsToCarry(ctx, doc, stream, part, fileLength, listed)) {
+            pdf_obj* obj = nullptr;
+            const mu::Caught caught = mu::guarded(ctx, [&] {
+                obj = newObjectFromValue(ctx, doc, value);
+                pdf_update_object(ctx, doc, num, obj);
+            });
+            mu::guarded(ctx, [&] { pdf_drop_obj(ctx, obj); });
+            if (!caught.failed())
+                m_carried.push_back(num);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "PdfHeaderScan.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfObjectFromValue.h"
+#include "platform/pdf/base/PdfObjectReader.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
 
 namespace davu::detail {
@@ -142,99 +145,109 @@ int64_t startxrefOffset(fz_context* ctx, const PdfDocumentState& state)
     return at >= 0 ? namedOffset(ctx, state, at) : -1;
 }
 
-void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf* buf, int64_t at, int64_t* prev,
-                 bool* stream, SectionRows* rows)
+PdfTokenizer streamTokens(fz_context* ctx, fz_stream* file, qint64 window)
 {
+    // Its end is where its reads end: the size is not asked of it.
+    constexpr qint64 unbounded = INT64_MAX / 2;
+    return PdfTokenizer(
+        [ctx, file](qint64 offset, char* into, qint64 size) {
+            qint64 n = -1;
+            mu::guarded(ctx, [&] {
+                fz_seek(ctx, file, offset, SEEK_SET);
+                n = qint64(fz_read(ctx, file, reinterpret_cast<unsigned char*>(into), size_t(size)));
+            });
+            return n;
+        },
+        unbounded, window);
+}
+
+bool readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, int64_t at, int64_t* prev, bool* stream,
+                 SectionRows* rows)
+{
+    using Kind = PdfTokenizer::Kind;
+    using Value = PdfObjectReader::Value;
     *prev = -1;
-    fz_seek(ctx, file, at, SEEK_SET);
-    pdf_token tok = pdf_lex(ctx, file, buf);
-    pdf_obj* dict = nullptr;
+    PdfTokenizer tokens = streamTokens(ctx, file);
+    PdfObjectReader objects(tokens);
+    tokens.seek(at);
+    const PdfTokenizer::Token first = tokens.next();
+    std::optional<Value> dict;
+    qint64 dataAt = 0;
+    if (first.isKeyword("xref")) {
+        *stream = false;
+        for (PdfTokenizer::Token t = tokens.next(); !t.isKeyword("trailer"); t = tokens.next()) {
+            const PdfTokenizer::Token count = tokens.next();
+            if (t.kind != Kind::integer || t.value < 0 || count.kind != Kind::integer || count.value < 0
+                || t.value > maxTableEntries || count.value > maxTableEntries - t.value)
+                return false; // no subsection
+            for (int64_t num = t.value; num < t.value + count.value; ++num) {
+                const PdfTokenizer::Token offset = tokens.next();
+                const PdfTokenizer::Token gen = tokens.next();
+                const PdfTokenizer::Token type = tokens.next();
+                if (offset.kind != Kind::integer || gen.kind != Kind::integer
+                    || !(type.isKeyword("n") || type.isKeyword("f")))
+                    return false; // a row that does not parse
+                if (rows)
+                    rows->emplace_back(int(num), Row{type.text[0] == 'n' ? 1 : 0, offset.value, gen.value});
+            }
+        }
+        dict = objects.read();
+    } else if (first.kind == Kind::integer) {
+        *stream = true;
+        std::optional<PdfObjectReader::Indirect> object = objects.readIndirect(at);
+        if (!object)
+            return false;
+        dict = std::move(object->value);
+        dataAt = object->dataAt;
+    }
+    if (!dict || !dict->is(Value::Type::dictionary))
+        return false; // no section, or no trailer
+    const bool isStream = *stream;
+    pdf_obj* made = nullptr;
     fz_stream* data = nullptr;
     fz_stream* decoded = nullptr;
     fz_buffer* packed = nullptr;
-    fz_var(dict);
-    fz_var(data);
-    fz_var(decoded);
-    fz_var(packed);
-    fz_try(ctx)
-    {
-        if (tok == PDF_TOK_XREF) {
-            *stream = false;
-            for (tok = pdf_lex(ctx, file, buf); tok != PDF_TOK_TRAILER; tok = pdf_lex(ctx, file, buf)) {
-                if (tok != PDF_TOK_INT || buf->i < 0)
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "no subsection");
-                const int64_t start = buf->i;
-                if (pdf_lex(ctx, file, buf) != PDF_TOK_INT || buf->i < 0 || start + buf->i > maxTableEntries)
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "no subsection");
-                const int64_t end = start + buf->i;
-                for (int64_t num = start; num < end; ++num) {
-                    Row row;
-                    const bool numbers = pdf_lex(ctx, file, buf) == PDF_TOK_INT;
-                    row.field2 = buf->i;
-                    if (!numbers || pdf_lex(ctx, file, buf) != PDF_TOK_INT)
-                        fz_throw(ctx, FZ_ERROR_GENERIC, "a row that does not parse");
-                    row.field3 = buf->i;
-                    if (pdf_lex(ctx, file, buf) != PDF_TOK_KEYWORD
-                        || (strcmp(buf->scratch, "n") != 0 && strcmp(buf->scratch, "f") != 0))
-                        fz_throw(ctx, FZ_ERROR_GENERIC, "a row that does not parse");
-                    row.type = buf->scratch[0] == 'n' ? 1 : 0;
-                    if (rows)
-                        rows->emplace_back(int(num), row);
-                }
-            }
-            if (pdf_lex(ctx, file, buf) != PDF_TOK_OPEN_DICT)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "no trailer");
-            dict = pdf_parse_dict(ctx, doc, file, buf);
-        } else if (tok == PDF_TOK_INT) {
-            *stream = true;
-            fz_seek(ctx, file, at, SEEK_SET);
-            int num = 0, gen = 0, tryRepair = 0;
-            int64_t dataAt = 0;
-            dict = pdf_parse_ind_obj(ctx, doc, file, &num, &gen, &dataAt, &tryRepair);
-            pdf_obj* length = pdf_dict_get(ctx, dict, PDF_NAME(Length));
-            if (!pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Type)), PDF_NAME(XRef)) || dataAt <= 0
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        made = newObjectFromValue(ctx, doc, *dict);
+        if (isStream) {
+            pdf_obj* length = pdf_dict_get(ctx, made, PDF_NAME(Length));
+            if (!pdf_name_eq(ctx, pdf_dict_get(ctx, made, PDF_NAME(Type)), PDF_NAME(XRef)) || dataAt <= 0
                 || !pdf_is_int(ctx, length) || pdf_is_indirect(ctx, length) || pdf_to_int(ctx, length) < 0)
                 fz_throw(ctx, FZ_ERROR_GENERIC, "no cross-reference stream");
-            pdf_obj* widths = pdf_dict_get(ctx, dict, PDF_NAME(W));
+            pdf_obj* widths = pdf_dict_get(ctx, made, PDF_NAME(W));
             int64_t rowSize = 0;
             for (int i = 0; i < 3; ++i)
                 rowSize += std::max(0, pdf_array_get_int(ctx, widths, i));
             int64_t count = 0;
-            pdf_obj* index = pdf_dict_get(ctx, dict, PDF_NAME(Index));
+            pdf_obj* index = pdf_dict_get(ctx, made, PDF_NAME(Index));
             if (pdf_is_array(ctx, index)) {
                 for (int i = 1; i < pdf_array_len(ctx, index); i += 2)
                     count += std::max(0, pdf_array_get_int(ctx, index, i));
             } else {
-                count = pdf_dict_get_int(ctx, dict, PDF_NAME(Size));
+                count = pdf_dict_get_int(ctx, made, PDF_NAME(Size));
             }
             if (pdf_array_len(ctx, widths) != 3 || rowSize <= 0 || count <= 0 || count > maxTableEntries)
                 fz_throw(ctx, FZ_ERROR_GENERIC, "a cross-reference stream without rows");
             data = fz_open_null_filter(ctx, file, uint64_t(pdf_to_int(ctx, length)), dataAt);
-            decoded = pdf_open_inline_stream(ctx, doc, dict, pdf_to_int(ctx, length), data, nullptr);
+            decoded = pdf_open_inline_stream(ctx, doc, made, pdf_to_int(ctx, length), data, nullptr);
             packed = fz_read_best(ctx, decoded, size_t(rowSize * count), nullptr, 0);
             if (int64_t(fz_buffer_storage(ctx, packed, nullptr)) < rowSize * count)
                 fz_throw(ctx, FZ_ERROR_GENERIC, "a cross-reference stream's rows do not decode");
             if (rows)
-                unpackStreamRows(ctx, dict, packed, rows);
-        } else {
-            fz_throw(ctx, FZ_ERROR_GENERIC, "no section");
+                unpackStreamRows(ctx, made, packed, rows);
         }
-        if (!pdf_is_int(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Size))))
+        if (!pdf_is_int(ctx, pdf_dict_get(ctx, made, PDF_NAME(Size))))
             fz_throw(ctx, FZ_ERROR_GENERIC, "a section without /Size");
-        if (pdf_obj* before = pdf_dict_get(ctx, dict, PDF_NAME(Prev)))
+        if (pdf_obj* before = pdf_dict_get(ctx, made, PDF_NAME(Prev)))
             *prev = pdf_is_int(ctx, before) ? pdf_to_int64(ctx, before) : -2;
-    }
-    fz_always(ctx)
-    {
+    });
+    mu::guarded(ctx, [&] {
         fz_drop_buffer(ctx, packed);
         fz_drop_stream(ctx, decoded);
         fz_drop_stream(ctx, data);
-        pdf_drop_obj(ctx, dict);
-    }
-    fz_catch(ctx)
-    {
-        fz_rethrow(ctx);
-    }
+        pdf_drop_obj(ctx, made);
+    });
+    return !caught.failed();
 }
 
 std::optional<std::vector<Row>> newestRows(const SectionRows& rows, int known)
@@ -285,22 +298,18 @@ bool sendsWhereRead(fz_context* ctx, const PdfDocumentState& state, int64_t head
 PdfSectionChain::PdfSectionChain(fz_context* ctx, const PdfDocumentState& state)
     : m_ctx(ctx), m_state(state), m_file(openSourceStream(ctx, state))
 {
-    pdf_lexbuf_init(ctx, &m_lexbuf.base, PDF_LEXBUF_LARGE);
 }
 
 PdfSectionChain::~PdfSectionChain()
 {
     mu::guarded(m_ctx, [&] { fz_drop_stream(m_ctx, m_file); });
-    pdf_lexbuf_fin(m_ctx, &m_lexbuf.base);
 }
 
 bool PdfSectionChain::readsSectionAt(int64_t at, PdfSectionRows* rows)
 {
     int64_t prev = -1;
     bool stream = false;
-    return !mu::guarded(m_ctx, [&] {
-                readSection(m_ctx, m_state.doc, m_file, &m_lexbuf.base, at, &prev, &stream, rows);
-            }).failed();
+    return m_file && readSection(m_ctx, m_state.doc, m_file, at, &prev, &stream, rows);
 }
 
 bool PdfSectionChain::parses(int64_t headerAt, int64_t start, bool* stream, PdfSectionRows* rows)
@@ -310,26 +319,21 @@ bool PdfSectionChain::parses(int64_t headerAt, int64_t start, bool* stream, PdfS
     if (!m_file || !startsToken(ctx, state, headerAt + start))
         return false;
     const qint64 size = sourceSize(ctx, state);
-    // Out here: a section that does not parse longjmps out of the body.
     std::set<int64_t> seen;
-    bool ends = false;
-    mu::guarded(ctx, [&] {
-        for (int64_t offset = start; seen.size() < size_t(maxSections);) {
-            if (offset < 0 || headerAt + offset >= size || !seen.insert(offset).second)
-                return;
-            int64_t prev = -1;
-            bool isStream = false;
-            readSection(ctx, state.doc, m_file, &m_lexbuf.base, headerAt + offset, &prev, &isStream, rows);
-            if (offset == start)
-                *stream = isStream;
-            if (prev == -1) {
-                ends = true;
-                return;
-            }
-            offset = prev;
-        }
-    });
-    return ends;
+    for (int64_t offset = start; seen.size() < size_t(maxSections);) {
+        if (offset < 0 || headerAt + offset >= size || !seen.insert(offset).second)
+            return false;
+        int64_t prev = -1;
+        bool isStream = false;
+        if (!readSection(ctx, state.doc, m_file, headerAt + offset, &prev, &isStream, rows))
+            return false;
+        if (offset == start)
+            *stream = isStream;
+        if (prev == -1)
+            return true;
+        offset = prev;
+    }
+    return false;
 }
 
 std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDocumentState& state, int64_t headerAt)
@@ -448,18 +452,13 @@ bool readSectionNamedInsideItsHeader(fz_context* ctx, pdf_document* doc)
         return false;
     // The section's rows, read from its header.
     SectionRows rows;
-    pdf_lexbuf_large lexbuf;
-    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
     bool read = false;
     {
         const RepairFlagHeld unrepaired(doc);
         int64_t prev = -1;
         bool stream = false;
-        read = !mu::guarded(ctx, [&] {
-                    readSection(ctx, doc, doc->file, &lexbuf.base, from + start, &prev, &stream, &rows);
-                }).failed();
+        read = readSection(ctx, doc, doc->file, from + start, &prev, &stream, &rows);
     }
-    pdf_lexbuf_fin(ctx, &lexbuf.base);
     if (!read)
         return false;
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == num; });

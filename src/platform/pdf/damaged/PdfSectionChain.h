@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pdf/base/MuContext.h"
+#include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu {
 
@@ -56,14 +57,18 @@ inline constexpr int64_t maxTableEntries = 10'000'000;
 // -1 for none. The keyword is looked for anywhere in the file, from its end.
 int64_t startxrefOffset(fz_context* ctx, const PdfDocumentState& state);
 
+// The bytes `file` reads, as tokens read `window` bytes at a time; the
+// stream must outlive them.
+PdfTokenizer streamTokens(fz_context* ctx, fz_stream* file, qint64 window = 16 * 1024);
+
 // Reads the section at `at` (of the bytes `file` reads, counted from their
-// start) as a reader that follows it does: a table whose rows and trailer
-// parse, or a cross-reference stream whose data decodes to its rows. Sets
-// `prev` to the offset its /Prev names (-1 for none) and `stream`, and puts
-// its rows in `rows` where that is given. Plain C-style: throws where it is
-// no section.
-void readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, pdf_lexbuf* buf, int64_t at, int64_t* prev,
-                 bool* stream, PdfSectionRows* rows = nullptr);
+// start) as a reader that follows it does, through the tokenizer: a table
+// whose rows and trailer parse, or a cross-reference stream whose data
+// decodes to its rows. Sets `prev` to the offset its /Prev names (-1 for
+// none) and `stream`, and puts its rows in `rows` where that is given
+// (some, where it then fails). False where it is no section.
+bool readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, int64_t at, int64_t* prev, bool* stream,
+                 PdfSectionRows* rows = nullptr);
 
 // The newest row of each number in a chain of sections (`rows`, the newest
 // section's first), over at least `known` numbers; nothing where a row is
@@ -80,8 +85,7 @@ bool sendsWhereRead(fz_context* ctx, const PdfDocumentState& state, int64_t head
                     const PdfSectionRow& read);
 
 // A file's chain of sections read section by section, through one stream
-// of the bytes the document was opened from and one lexer buffer, held
-// while it lives. The caller holds the document's lock.
+// of the bytes the document was opened from, held while it lives. The caller holds the document's lock.
 class PdfSectionChain {
 public:
     PdfSectionChain(fz_context* ctx, const PdfDocumentState& state);
@@ -107,7 +111,6 @@ private:
     fz_context* m_ctx;
     const PdfDocumentState& m_state;
     fz_stream* m_file;
-    pdf_lexbuf_large m_lexbuf;
 };
 
 // Of the objects `nums`, those that the file's section readers are sent to

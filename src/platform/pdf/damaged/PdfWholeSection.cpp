@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "PdfSectionChain.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/base/PdfDocumentState.h"
+#include "platform/pdf/base/PdfObjectFromValue.h"
+#include "platform/pdf/base/PdfObjectReader.h"
 #include "platform/pdf/base/PdfObjectStreamWriter.h"
 #include "platform/pdf/base/PdfRepairFlagHeld.h"
 #include "platform/pdf/base/PdfTokenizer.h"
@@ -27,28 +30,13 @@ using Row = PdfSectionRow;
 using SectionRows = PdfSectionRows;
 
 
-// Puts in `rows` the rows of the table MuPDF wrote at `at` of `back`.
-// Plain C-style: `rows` is the caller's, whom an error longjmps to.
-void readWrittenRows(fz_context* ctx, pdf_document* doc, fz_stream* back, int64_t at, SectionRows* rows)
+// Puts in `rows` the rows of the table MuPDF wrote at `at` of `back`;
+// false where none parses there.
+bool readWrittenRows(fz_context* ctx, pdf_document* doc, fz_stream* back, int64_t at, SectionRows* rows)
 {
-    pdf_lexbuf_large lexbuf;
-    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
-    fz_try(ctx)
-    {
-        int64_t prev = -1;
-        bool stream = false;
-        readSection(ctx, doc, back, &lexbuf.base, at, &prev, &stream, rows);
-        if (stream)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table is not where it was written");
-    }
-    fz_always(ctx)
-    {
-        pdf_lexbuf_fin(ctx, &lexbuf.base);
-    }
-    fz_catch(ctx)
-    {
-        fz_rethrow(ctx);
-    }
+    int64_t prev = -1;
+    bool stream = false;
+    return readSection(ctx, doc, back, at, &prev, &stream, rows) && !stream;
 }
 
 // The rows the file's own sections give, each object's from the last
@@ -91,11 +79,15 @@ std::vector<int> objectStreamMembers(fz_context* ctx, const PdfDocumentState& st
     QByteArray header;
     int count = 0;
     const RepairFlagHeld unrepaired(doc);
+    PdfTokenizer objectTokens = streamTokens(ctx, file);
+    std::optional<PdfObjectReader::Indirect> object = PdfObjectReader(objectTokens).readIndirect(at);
+    if (!object || !object->value.is(PdfObjectReader::Value::Type::dictionary))
+        return members;
+    const int streamNum = object->header.num;
+    const int streamGen = object->header.gen;
+    const int64_t dataAt = object->dataAt;
     mu::guarded(ctx, [&] {
-        fz_seek(ctx, file, at, SEEK_SET);
-        int num = 0, gen = 0, tryRepair = 0;
-        int64_t dataAt = 0;
-        dict = pdf_parse_ind_obj(ctx, doc, file, &num, &gen, &dataAt, &tryRepair);
+        dict = newObjectFromValue(ctx, doc, object->value);
         count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
         const int length = pdf_dict_get_int(ctx, dict, PDF_NAME(Length));
         if (!pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Type)), PDF_NAME(ObjStm)) || dataAt <= 0
@@ -105,7 +97,7 @@ std::vector<int> objectStreamMembers(fz_context* ctx, const PdfDocumentState& st
         }
         data = fz_open_null_filter(ctx, file, uint64_t(length), dataAt);
         if (doc->crypt) {
-            fz_stream* clear = pdf_open_crypt(ctx, data, doc->crypt, num, gen);
+            fz_stream* clear = pdf_open_crypt(ctx, data, doc->crypt, streamNum, streamGen);
             fz_drop_stream(ctx, data);
             data = clear;
         }
@@ -247,7 +239,7 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
 }
 
 // Appends to `text` the trailer's entries a reader needs, as PDF syntax.
-// Plain C-style, as readWrittenRows.
+// Plain C-style.
 void appendTrailerEntries(fz_context* ctx, pdf_document* doc, QByteArray* text)
 {
     pdf_obj* trailer = pdf_trailer(ctx, doc);
@@ -345,11 +337,12 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
     SectionRows writtenRows;
     std::vector<Row> rows;
     QByteArray trailer;
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        back = fz_stream_from_output(ctx, update);
-        readWrittenRows(ctx, doc, back, headerAt + sectionAt, &writtenRows);
-        appendTrailerEntries(ctx, doc, &trailer);
-    });
+    mu::Caught caught = mu::guarded(ctx, [&] { back = fz_stream_from_output(ctx, update); });
+    if (!caught.failed() && !readWrittenRows(ctx, doc, back, headerAt + sectionAt, &writtenRows))
+        caught = mu::guarded(
+            ctx, [&] { fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table is not where it was written"); });
+    if (!caught.failed())
+        caught = mu::guarded(ctx, [&] { appendTrailerEntries(ctx, doc, &trailer); });
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, back); });
     if (caught.failed())
         return caught;
