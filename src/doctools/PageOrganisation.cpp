@@ -216,14 +216,21 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
 {
     if (indexes.isEmpty())
         return fail(Strings::toolsErrRange());
-    if (auto readable = requireReadablePages(document, baseName); !readable)
-        return readable;
     const int pages = document.pageCount();
+    // A page nothing here can read cannot be turned, but the file's update
+    // carries it as the file holds it, so other readers still read it.
+    const QList<int> unreadable = document.unreadablePages();
+    QList<int> notTurned;
     for (qsizetype k = 0; k < indexes.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
         // Indexes past the document name no page to turn (the sheets give none).
         if (indexes[k] >= 0 && indexes[k] < pages) {
+            if (unreadable.contains(indexes[k])) {
+                if (!notTurned.contains(indexes[k]))
+                    notTurned.append(indexes[k]);
+                continue;
+            }
             PdfPage page = document.page(indexes[k]);
             if (page.isNull())
                 return fail(Strings::format(Strings::toolsErrPageUnreadable(), indexes[k] + 1, baseName));
@@ -231,7 +238,15 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
         }
         run.report(double(k + 1) / double(indexes.size()));
     }
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixRotated()), pages);
+    if (auto written = writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixRotated()),
+                                           pages, {}, baseName);
+        !written)
+        return written;
+    if (!notTurned.isEmpty()) {
+        std::sort(notTurned.begin(), notTurned.end());
+        run.addNote(Strings::format(Strings::toolsNotTurnedUnreadable(), Strings::pageList(notTurned)));
+    }
+    return {};
 }
 
 ToolStatus alternateMixPDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,

@@ -58,17 +58,24 @@ void notePartialPages(ToolRun& run, const QList<int>& pages);
 // of the file refuses an output that does not hold `expectedPages` readable
 // pages (-1: as many as `document` counts): it is not staged, so a tool
 // never publishes fewer pages than it set out to keep.
+// Pages of a damaged document that cannot be read are carried as its file
+// holds them where the write appends to that file, so every reader reads
+// them as before; a write that would empty them is refused, naming the
+// first as a page of `sourceName` (`baseName` when empty).
 // A document without pages is never written ("Tools ErrCannotOpen").
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName,
-                               int expectedPages = -1, const PdfWriteOptions& options = {});
+                               int expectedPages = -1, const PdfWriteOptions& options = {},
+                               const QString& sourceName = {});
 
 // Success when `written` (opened, unlocked) holds `expectedPages` (at least
-// one) pages that can all be read; else "Tools ErrPagesLost".
-ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages);
+// one) pages that can all be read, but those at `carried`, which may be
+// unreadable as their source was; else "Tools ErrPagesLost".
+ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages, const QList<int>& carried = {});
 // Has the write of `options` check the file it wrote with
 // checkWrittenDocument: a write that does not hold `expectedPages` readable
-// pages fails, and `lost` says why in the tools' words.
-void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost);
+// pages (or carried ones) fails, and `lost` says why in the tools' words.
+void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost,
+                         const QList<int>& carried = {});
 // Success when `bytes` open as a PDF of `expectedPages` (at least one)
 // pages that can all be read; else "Tools ErrPagesLost". Protected bytes are
 // opened with the password that opened `writtenFrom`, when given.
