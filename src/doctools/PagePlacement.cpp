@@ -129,6 +129,11 @@ void notePartialPages(ToolRun& run, const QList<int>& pages)
         run.addNote(Strings::format(Strings::toolsWrittenWithoutParts(), Strings::pageList(pages)));
 }
 
+bool protectsAnew(ToolRun& run, const PdfDocument& document)
+{
+    return !run.protection().isNone() && !document.isEncrypted();
+}
+
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName, int expectedPages,
                                const PdfWriteOptions& options, const QString& sourceName)
 {
@@ -142,8 +147,7 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     // written anew, where they could only come out empty: that is refused.
     const QList<int> carried = document.isDamaged() ? document.unreadablePages() : QList<int>();
     const QString named = sourceName.isEmpty() ? baseName : sourceName;
-    const bool newProtection = options.encryption != PdfEncryption::Keep
-                               || (!run.protection().isNone() && !document.isEncrypted());
+    const bool newProtection = options.encryption != PdfEncryption::Keep || protectsAnew(run, document);
     if (!carried.isEmpty() && (newProtection || options.layout != PdfLayout::LikeSource))
         return pageUnreadable(carried.front(), named);
     // The protection the run publishes it with goes on before anything is

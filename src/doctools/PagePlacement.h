@@ -67,6 +67,10 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
                                int expectedPages = -1, const PdfWriteOptions& options = {},
                                const QString& sourceName = {});
 
+// Whether the run publishes `document`'s output under a protection it does
+// not carry: the output is then written anew, never an update of its file.
+bool protectsAnew(ToolRun& run, const PdfDocument& document);
+
 // Success when `written` (opened, unlocked) holds `expectedPages` (at least
 // one) pages that can all be read, but those at `carried`, which may be
 // unreadable as their source was; else "Tools ErrPagesLost".
