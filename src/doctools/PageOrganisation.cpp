@@ -85,6 +85,24 @@ ToolResult<PdfDocument> partOf(ToolRun& run, const PdfPageSource& source, const 
     return arrangedInFile(run, document, order, unread, sourceName);
 }
 
+// Writes `part`, the pages of `document` at `indexes`, naming those of
+// them it carries as the file holds them.
+ToolStatus writeKeepingUnread(ToolRun& run, const PdfDocument& part, const QString& outputName,
+                              const PdfDocument& document, const QList<int>& indexes, const QString& sourceName)
+{
+    if (auto written = writeMadeDocument(run, part, outputName, int(indexes.size()), sourceName); !written)
+        return written;
+    if (part.isDamaged()) {
+        QList<int> kept;
+        for (int index : document.unreadablePages()) {
+            if (indexes.contains(index))
+                kept.append(index);
+        }
+        noteKeptUnreadable(run, kept);
+    }
+    return {};
+}
+
 // Builds the pages picked from `documents` into a new document and stages
 // it. An input whose page cannot be read is named by `names`, or by
 // `baseName` and its place among the inputs.
@@ -132,8 +150,16 @@ ToolStatus assembleAndWrite(ToolRun& run, const QList<PdfDocument>& documents, c
     if (inFile) {
         run.report(0.9);
         auto written = writeMadeDocument(run, built, outputName, int(order.size()), names.value(0, baseName));
-        if (written)
-            run.report(1.0);
+        if (!written)
+            return written;
+        const QList<int> unreadable = documents[0].unreadablePages();
+        QList<int> kept;
+        for (const PdfPagePick& pick : order) {
+            if (pick.document == 0 && unreadable.contains(pick.page))
+                kept.append(pick.page);
+        }
+        noteKeptUnreadable(run, kept);
+        run.report(1.0);
         return written;
     }
     auto assembled = PdfDocument::assemble(documents, order);
@@ -206,12 +232,12 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
     if (groups.isEmpty() || std::any_of(groups.begin(), groups.end(), [](const QList<int>& g) { return g.isEmpty(); }))
         return fail(Strings::toolsErrRange());
     // The pages are read once for every part, and every part is checked
-    // before the first is written.
-    // A part holding a page that cannot be read is the file's own tree
-    // changed to hold that part, made before the first part is written.
+    // before the first is written. A part holding a page that cannot be
+    // read is the file's own tree changed to hold that part.
     const PdfPageSource source(document);
     const QList<int> unreadable = source.unreadablePages();
     QHash<qsizetype, PdfDocument> inFile;
+    QList<int> keptUnread;
     for (qsizetype k = 0; k < groups.size() && !unreadable.isEmpty(); ++k) {
         if (firstOf(groups[k], unreadable) < 0)
             continue;
@@ -219,6 +245,10 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
         if (!part.ok())
             return toolFailure(part.error());
         inFile.insert(k, part.value());
+        for (int index : groups[k]) {
+            if (unreadable.contains(index))
+                keptUnread.append(index);
+        }
     }
     for (qsizetype k = 0; k < groups.size(); ++k) {
         if (auto s = run.check(); !s)
@@ -231,6 +261,7 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
             return s;
         run.report(double(k + 1) / double(groups.size()));
     }
+    noteKeptUnreadable(run, keptUnread);
     return {};
 }
 
@@ -246,8 +277,8 @@ ToolStatus extractPagesToFile(ToolRun& run, const PdfDocument& document, const Q
     if (!extracted.ok())
         return toolFailure(extracted.error());
     run.report(0.8);
-    return writeMadeDocument(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
-                             int(ascending.size()), baseName);
+    return writeKeepingUnread(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
+                              document, ascending, baseName);
 }
 
 ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
@@ -270,8 +301,8 @@ ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QS
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeMadeDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()),
-                             int(kept.size()), baseName);
+    return writeKeepingUnread(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()), document,
+                              kept, baseName);
 }
 
 ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const QString& baseName)
@@ -305,8 +336,7 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
         // Indexes past the document name no page to turn (the sheets give none).
         if (indexes[k] >= 0 && indexes[k] < pages) {
             if (unreadable.contains(indexes[k])) {
-                if (!notTurned.contains(indexes[k]))
-                    notTurned.append(indexes[k]);
+                notTurned.append(indexes[k]);
                 continue;
             }
             PdfPage page = document.page(indexes[k]);
@@ -320,10 +350,7 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
                                            pages, {}, baseName);
         !written)
         return written;
-    if (!notTurned.isEmpty()) {
-        std::sort(notTurned.begin(), notTurned.end());
-        run.addNote(Strings::format(Strings::toolsNotTurnedUnreadable(), Strings::pageList(notTurned)));
-    }
+    noteKeptUnreadable(run, notTurned);
     return {};
 }
 

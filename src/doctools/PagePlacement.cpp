@@ -123,10 +123,28 @@ ToolEngineError protectionFailure()
     return ToolEngineError::message(Strings::toolsErrProtect());
 }
 
+void noteKeptUnreadable(ToolRun& run, QList<int> pages)
+{
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    if (!pages.isEmpty())
+        run.addNote(Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(pages)));
+}
+
 void notePartialPages(ToolRun& run, const QList<int>& pages)
 {
     if (!pages.isEmpty())
         run.addNote(Strings::format(Strings::toolsWrittenWithoutParts(), Strings::pageList(pages)));
+}
+
+ToolStatus writeKeepingUnreadPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
+                                   const QString& sourceName)
+{
+    const QList<int> carried = document.isDamaged() ? document.unreadablePages() : QList<int>();
+    if (auto written = writeStagedDocument(run, document, baseName, -1, {}, sourceName); !written)
+        return written;
+    noteKeptUnreadable(run, carried);
+    return {};
 }
 
 bool protectsAnew(ToolRun& run, const PdfDocument& document)

@@ -48,6 +48,10 @@ ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF or
 ToolEngineError outputFailure(const PdfError& error);
 // "Tools ErrProtect": an output could not take the protection asked for.
 ToolEngineError protectionFailure();
+// Names in the run's notes the pages (0-based, of the input) an output
+// carries as the input's file holds them, nothing here could read them:
+// the tool left them as they are.
+void noteKeptUnreadable(ToolRun& run, QList<int> pages);
 // Names in the run's notes the pages an output was written without
 // something they use that nothing could read (PdfWritten::partialPages).
 void notePartialPages(ToolRun& run, const QList<int>& pages);
@@ -70,6 +74,12 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
 // Whether the run publishes `document`'s output under a protection it does
 // not carry: the output is then written anew, never an update of its file.
 bool protectsAnew(ToolRun& run, const PdfDocument& document);
+
+// writeStagedDocument for a tool that changes `document`, its input, in
+// place: the pages it carries as the file holds them, which the tool could
+// not change, are named in the run's notes.
+ToolStatus writeKeepingUnreadPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
+                                   const QString& sourceName);
 
 // Success when `written` (opened, unlocked) holds `expectedPages` (at least
 // one) pages that can all be read, but those at `carried`, which may be

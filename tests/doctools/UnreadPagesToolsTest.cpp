@@ -171,7 +171,7 @@ TEST(UnreadPagesRotate, TheUnturnedPagesAreNamed)
     ASSERT_TRUE(published.ok());
     ASSERT_EQ(published.value().paths.size(), 1);
     EXPECT_EQ(published.value().notes,
-              QStringList{Strings::format(Strings::toolsNotTurnedUnreadable(), Strings::pageList(c.unread))});
+              QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(c.unread))});
     const PdfDocument written = openPdfFile(published.value().paths.front());
     ASSERT_EQ(written.pageCount(), pages);
     for (int page = 0; page < pages; ++page) {
