@@ -51,10 +51,10 @@ int firstOf(const QList<int>& indexes, const QList<int>& unreadable)
 // Pages of a damaged document that nothing here can read cannot be copied.
 // An output that holds some is made by changing the file's own page tree
 // instead, as the page manager does: its update carries those pages as the
-// file holds them, for the readers that read them. Pages of `copies` (an
-// entry per place, null where `order` keeps a page of `document`) come as
-// new pages. Fails, naming `refusedPage` of `sourceName`, where the tree
-// cannot take the change or the output would be written anew.
+// file holds them, for the readers that read them. Places of `order` that
+// name a page of another document come as copies of it. Fails, naming
+// `refusedPage` of `sourceName`, where the tree cannot take the change or
+// the output would be written anew.
 ToolResult<PdfDocument> arrangedInFile(ToolRun& run, const PdfDocument& document, const QList<PdfPlacedPage>& order,
                                        int refusedPage, const QString& sourceName)
 {
