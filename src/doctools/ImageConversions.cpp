@@ -426,7 +426,7 @@ ToolStatus cropPages(ToolRun& run, PdfDocument& document, const QString& baseNam
             return fail(Strings::toolsErrWrite());
         run.report(double(i + 1) / std::max(pages, 1));
     }
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixCropped()));
+    return writeKeepingUnreadPages(run, document, outputBaseName(baseName, Strings::toolsSuffixCropped()), baseName);
 }
 
 } // namespace davu

@@ -8,6 +8,8 @@
 #include "platform/pdf/PdfPageSource.h"
 #include "strings/Strings.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -19,9 +21,10 @@ ToolStatus fail(const QString& message)
     return toolFailure(ToolEngineError::message(message));
 }
 
-ToolStatus writeMadeDocument(ToolRun& run, const PdfDocument& made, const QString& baseName, int expectedPages)
+ToolStatus writeMadeDocument(ToolRun& run, const PdfDocument& made, const QString& baseName, int expectedPages,
+                             const QString& sourceName = {})
 {
-    return writeStagedDocument(run, made, baseName, expectedPages);
+    return writeStagedDocument(run, made, baseName, expectedPages, {}, sourceName);
 }
 
 // Success when every page of `source` at `indexes` can be read; else the
@@ -35,12 +38,81 @@ ToolStatus requireReadable(const PdfPageSource& source, const QString& sourceNam
     return {};
 }
 
+// The first of `indexes` that is among `unreadable`, or -1.
+int firstOf(const QList<int>& indexes, const QList<int>& unreadable)
+{
+    for (int index : indexes) {
+        if (unreadable.contains(index))
+            return index;
+    }
+    return -1;
+}
+
+// Pages of a damaged document that nothing here can read cannot be copied.
+// An output that holds some is made by changing the file's own page tree
+// instead, as the page manager does: its update carries those pages as the
+// file holds them, for the readers that read them. Places of `order` that
+// name a page of another document come as copies of it. Fails, naming
+// `refusedPage` of `sourceName`, where the tree cannot take the change or
+// the output would be written anew.
+ToolResult<PdfDocument> arrangedInFile(ToolRun& run, const PdfDocument& document, const QList<PdfPlacedPage>& order,
+                                       int refusedPage, const QString& sourceName)
+{
+    using R = ToolResult<PdfDocument>;
+    if (!protectsAnew(run, document)) {
+        if (auto made = document.arrangedInPlace(order); made.ok())
+            return made.value().document;
+    }
+    return R::failure(pageUnreadable(refusedPage, sourceName).error());
+}
+
+// The pages at `indexes` of `document` as a new document: copies, or where
+// one cannot be read, the file's own tree changed to hold them.
+ToolResult<PdfDocument> partOf(ToolRun& run, const PdfPageSource& source, const PdfDocument& document,
+                               const QList<int>& indexes, const QString& sourceName)
+{
+    const int unread = firstOf(indexes, source.unreadablePages());
+    if (unread < 0 || !document.isDamaged())
+        return copyPages(source, indexes, sourceName);
+    QList<PdfPlacedPage> order;
+    for (int index : indexes) {
+        if (index < 0 || index >= source.pageCount())
+            return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrRange()));
+        PdfPlacedPage placed;
+        placed.kept = index;
+        order.append(placed);
+    }
+    return arrangedInFile(run, document, order, unread, sourceName);
+}
+
+// Writes `part`, the pages of `document` at `indexes`, naming those of
+// them it carries as the file holds them.
+ToolStatus writeKeepingUnread(ToolRun& run, const PdfDocument& part, const QString& outputName,
+                              const PdfDocument& document, const QList<int>& indexes, const QString& sourceName)
+{
+    if (auto written = writeMadeDocument(run, part, outputName, int(indexes.size()), sourceName); !written)
+        return written;
+    if (part.isDamaged()) {
+        QList<int> kept;
+        for (int index : document.unreadablePages()) {
+            if (indexes.contains(index))
+                kept.append(index);
+        }
+        noteKeptUnreadable(run, kept);
+    }
+    return {};
+}
+
 // Builds the pages picked from `documents` into a new document and stages
 // it. An input whose page cannot be read is named by `names`, or by
 // `baseName` and its place among the inputs.
 ToolStatus assembleAndWrite(ToolRun& run, const QList<PdfDocument>& documents, const QList<PdfPagePick>& order,
                             const QString& baseName, const QStringList& names, const QString& outputName)
 {
+    PdfDocument built;
+    // Pages of the first input that cannot be read stay in its file, the
+    // other inputs' pages put in as copies.
+    bool inFile = false;
     for (qsizetype d = 0; d < documents.size(); ++d) {
         QList<int> wanted;
         for (const PdfPagePick& pick : order) {
@@ -50,17 +122,51 @@ ToolStatus assembleAndWrite(ToolRun& run, const QList<PdfDocument>& documents, c
         const QString name = d < names.size() ? names[d]
                              : d == 0         ? baseName
                                               : QStringLiteral("%1 (%2)").arg(baseName).arg(d + 1);
-        if (auto readable = requireReadablePages(documents[d], name, wanted); !readable)
-            return readable;
+        if (auto readable = requireReadablePages(documents[d], name, wanted); !readable) {
+            const int unread = firstOf(wanted, documents[d].unreadablePages());
+            if (d != 0 || !documents[d].isDamaged())
+                return readable;
+            QList<PdfPlacedPage> placed;
+            for (const PdfPagePick& pick : order) {
+                PdfPlacedPage p;
+                if (pick.document == 0) {
+                    p.kept = pick.page;
+                } else {
+                    p.from = documents[pick.document];
+                    p.page = pick.page;
+                }
+                placed.append(p);
+            }
+            auto arranged = arrangedInFile(run, documents[0], placed, unread, name);
+            if (!arranged.ok())
+                return toolFailure(arranged.error());
+            built = arranged.value();
+            inFile = true;
+        }
         if (auto s = run.check(); !s)
             return s;
         run.report(0.5 * double(d + 1) / double(documents.size()));
     }
-    auto built = PdfDocument::assemble(documents, order);
-    if (!built.ok())
-        return toolFailure(outputFailure(built.error()));
+    if (inFile) {
+        run.report(0.9);
+        auto written = writeMadeDocument(run, built, outputName, int(order.size()), names.value(0, baseName));
+        if (!written)
+            return written;
+        const QList<int> unreadable = documents[0].unreadablePages();
+        QList<int> kept;
+        for (const PdfPagePick& pick : order) {
+            if (pick.document == 0 && unreadable.contains(pick.page))
+                kept.append(pick.page);
+        }
+        noteKeptUnreadable(run, kept);
+        run.report(1.0);
+        return written;
+    }
+    auto assembled = PdfDocument::assemble(documents, order);
+    if (!assembled.ok())
+        return toolFailure(outputFailure(assembled.error()));
     run.report(0.9);
-    auto written = writeMadeDocument(run, built.value(), outputName, int(order.size()));
+    auto written = writeMadeDocument(run, assembled.value(), outputName, int(order.size()));
     if (written)
         run.report(1.0);
     return written;
@@ -126,33 +232,36 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
     if (groups.isEmpty() || std::any_of(groups.begin(), groups.end(), [](const QList<int>& g) { return g.isEmpty(); }))
         return fail(Strings::toolsErrRange());
     // The pages are read once for every part, and every part is checked
-    // before the first is written.
+    // before the first is written. A part holding a page that cannot be
+    // read is the file's own tree changed to hold that part.
     const PdfPageSource source(document);
     const QList<int> unreadable = source.unreadablePages();
-    if (!unreadable.isEmpty()) {
-        std::vector<char> wanted(size_t(pages), 0);
-        for (const QList<int>& group : groups) {
-            for (int index : group) {
-                if (index >= 0 && index < pages)
-                    wanted[size_t(index)] = 1;
-            }
-        }
-        for (int index : unreadable) {
-            if (index < pages && wanted[size_t(index)])
-                return pageUnreadable(index, baseName);
+    QHash<qsizetype, PdfDocument> inFile;
+    QList<int> keptUnread;
+    for (qsizetype k = 0; k < groups.size() && !unreadable.isEmpty(); ++k) {
+        if (firstOf(groups[k], unreadable) < 0)
+            continue;
+        auto part = partOf(run, source, document, groups[k], baseName);
+        if (!part.ok())
+            return toolFailure(part.error());
+        inFile.insert(k, part.value());
+        for (int index : groups[k]) {
+            if (unreadable.contains(index))
+                keptUnread.append(index);
         }
     }
     for (qsizetype k = 0; k < groups.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
-        auto part = copyPages(source, groups[k], baseName);
+        auto part = inFile.contains(k) ? ToolResult<PdfDocument>(inFile.take(k)) : copyPages(source, groups[k], baseName);
         if (!part.ok())
             return toolFailure(part.error());
         const QString name = Strings::format(QStringLiteral("%@ \u2013 ") + Strings::toolsSuffixPart(), baseName, int(k + 1));
-        if (auto s = writeMadeDocument(run, part.value(), name, int(groups[k].size())); !s)
+        if (auto s = writeMadeDocument(run, part.value(), name, int(groups[k].size()), baseName); !s)
             return s;
         run.report(double(k + 1) / double(groups.size()));
     }
+    noteKeptUnreadable(run, keptUnread);
     return {};
 }
 
@@ -164,12 +273,12 @@ ToolStatus extractPagesToFile(ToolRun& run, const PdfDocument& document, const Q
     QList<int> ascending = indexes;
     std::sort(ascending.begin(), ascending.end());
     ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
-    auto extracted = copyPages(document, ascending, baseName);
+    auto extracted = partOf(run, PdfPageSource(document), document, ascending, baseName);
     if (!extracted.ok())
         return toolFailure(extracted.error());
     run.report(0.8);
-    return writeMadeDocument(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
-                             int(ascending.size()));
+    return writeKeepingUnread(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
+                              document, ascending, baseName);
 }
 
 ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
@@ -188,12 +297,12 @@ ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QS
     // A list of repeated or out-of-range indexes can still name every page.
     if (kept.isEmpty())
         return fail(Strings::toolsErrDeleteAll());
-    auto copy = copyPages(document, kept, baseName);
+    auto copy = partOf(run, PdfPageSource(document), document, kept, baseName);
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeMadeDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()),
-                             int(kept.size()));
+    return writeKeepingUnread(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()), document,
+                              kept, baseName);
 }
 
 ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const QString& baseName)
@@ -216,14 +325,20 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
 {
     if (indexes.isEmpty())
         return fail(Strings::toolsErrRange());
-    if (auto readable = requireReadablePages(document, baseName); !readable)
-        return readable;
     const int pages = document.pageCount();
+    // A page nothing here can read cannot be turned, but the file's update
+    // carries it as the file holds it, so other readers still read it.
+    const QList<int> unreadable = document.unreadablePages();
+    QList<int> notTurned;
     for (qsizetype k = 0; k < indexes.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
         // Indexes past the document name no page to turn (the sheets give none).
         if (indexes[k] >= 0 && indexes[k] < pages) {
+            if (unreadable.contains(indexes[k])) {
+                notTurned.append(indexes[k]);
+                continue;
+            }
             PdfPage page = document.page(indexes[k]);
             if (page.isNull())
                 return fail(Strings::format(Strings::toolsErrPageUnreadable(), indexes[k] + 1, baseName));
@@ -231,7 +346,12 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
         }
         run.report(double(k + 1) / double(indexes.size()));
     }
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixRotated()), pages);
+    if (auto written = writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixRotated()),
+                                           pages, {}, baseName);
+        !written)
+        return written;
+    noteKeptUnreadable(run, notTurned);
+    return {};
 }
 
 ToolStatus alternateMixPDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,

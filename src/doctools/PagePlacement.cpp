@@ -57,7 +57,7 @@ ToolStatus checkReopened(PdfResult<PdfDocument> reopened, int expectedPages, con
 
 } // namespace
 
-ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages)
+ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages, const QList<int>& carried)
 {
     const auto lost = [expectedPages](int held) {
         return toolFailure(
@@ -66,17 +66,20 @@ ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages)
     // Reading a damaged page can make MuPDF rebuild the file's tables, and
     // count again: the count is read before and after the pages.
     const int counted = written.pageCount();
-    const int unreadable = int(written.unreadablePages().size());
+    QList<int> unreadablePages = written.unreadablePages();
+    unreadablePages.removeIf([&carried](int page) { return carried.contains(page); });
+    const int unreadable = int(unreadablePages.size());
     const int held = std::min(counted, written.pageCount()) - unreadable;
     if (held != expectedPages || written.pageCount() != expectedPages || expectedPages < 1)
         return lost(std::max(held, 0));
     return {};
 }
 
-void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost)
+void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost,
+                         const QList<int>& carried)
 {
-    options.check = [&lost, expectedPages](const PdfDocument& written) {
-        if (ToolStatus whole = checkWrittenDocument(written, expectedPages); !whole) {
+    options.check = [&lost, expectedPages, carried](const PdfDocument& written) {
+        if (ToolStatus whole = checkWrittenDocument(written, expectedPages, carried); !whole) {
             lost = whole;
             return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, whole.error().text));
         }
@@ -120,19 +123,51 @@ ToolEngineError protectionFailure()
     return ToolEngineError::message(Strings::toolsErrProtect());
 }
 
+void noteKeptUnreadable(ToolRun& run, QList<int> pages)
+{
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    if (!pages.isEmpty())
+        run.addNote(Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(pages)));
+}
+
 void notePartialPages(ToolRun& run, const QList<int>& pages)
 {
     if (!pages.isEmpty())
         run.addNote(Strings::format(Strings::toolsWrittenWithoutParts(), Strings::pageList(pages)));
 }
 
+ToolStatus writeKeepingUnreadPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
+                                   const QString& sourceName)
+{
+    const QList<int> carried = document.isDamaged() ? document.unreadablePages() : QList<int>();
+    if (auto written = writeStagedDocument(run, document, baseName, -1, {}, sourceName); !written)
+        return written;
+    noteKeptUnreadable(run, carried);
+    return {};
+}
+
+bool protectsAnew(ToolRun& run, const PdfDocument& document)
+{
+    return !run.protection().isNone() && !document.isEncrypted();
+}
+
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName, int expectedPages,
-                               const PdfWriteOptions& options)
+                               const PdfWriteOptions& options, const QString& sourceName)
 {
     // Counted before writing: the writer takes pages it cannot write out of the tree.
     const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
     if (expected < 1)
         return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    // Pages the input's file holds but nothing here can read go along as the
+    // file holds them: its update leaves them for the readers that read
+    // them. A new protection, another layout, would have the whole file
+    // written anew, where they could only come out empty: that is refused.
+    const QList<int> carried = document.isDamaged() ? document.unreadablePages() : QList<int>();
+    const QString named = sourceName.isEmpty() ? baseName : sourceName;
+    const bool newProtection = options.encryption != PdfEncryption::Keep || protectsAnew(run, document);
+    if (!carried.isEmpty() && (newProtection || options.layout != PdfLayout::LikeSource))
+        return pageUnreadable(carried.front(), named);
     // The protection the run publishes it with goes on before anything is
     // written, so that not even the writer's scratch files hold a protected
     // input's content plain. The document's own protection stays (an input
@@ -153,11 +188,22 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     write.expectedPages = expected;
     // Handed to the run: an engine's own document is not used after.
     write.lastUse = true;
-    requireWrittenPages(write, expected, lost);
+    if (!carried.isEmpty())
+        write.lostPages = PdfLostPages::refused;
+    requireWrittenPages(write, expected, lost, carried);
     const PdfResult<PdfWritten> written = output.writeToPrivateFile(path.value(), write);
     if (!written.ok()) {
         run.discardStaged(path.value());
-        return lost ? *lost : toolFailure(outputFailure(written.error()));
+        if (lost)
+            return *lost;
+        if (written.error().code == PdfErrorCode::PagesUnreadable && !written.error().pages.isEmpty())
+            return pageUnreadable(written.error().pages.front(), named);
+        return toolFailure(outputFailure(written.error()));
+    }
+    if (!carried.isEmpty() && !written.value().appended) {
+        // Only an update of the file itself carries them whole.
+        run.discardStaged(path.value());
+        return pageUnreadable(carried.front(), named);
     }
     notePartialPages(run, written.value().partialPages);
     // A large one is put on the disk before it can be published; a sync per

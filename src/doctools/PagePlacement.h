@@ -48,6 +48,10 @@ ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF or
 ToolEngineError outputFailure(const PdfError& error);
 // "Tools ErrProtect": an output could not take the protection asked for.
 ToolEngineError protectionFailure();
+// Names in the run's notes the pages (0-based, of the input) an output
+// carries as the input's file holds them, nothing here could read them:
+// the tool left them as they are.
+void noteKeptUnreadable(ToolRun& run, QList<int> pages);
 // Names in the run's notes the pages an output was written without
 // something they use that nothing could read (PdfWritten::partialPages).
 void notePartialPages(ToolRun& run, const QList<int>& pages);
@@ -58,17 +62,34 @@ void notePartialPages(ToolRun& run, const QList<int>& pages);
 // of the file refuses an output that does not hold `expectedPages` readable
 // pages (-1: as many as `document` counts): it is not staged, so a tool
 // never publishes fewer pages than it set out to keep.
+// Pages of a damaged document that cannot be read are carried as its file
+// holds them where the write appends to that file, so every reader reads
+// them as before; a write that would empty them is refused, naming the
+// first as a page of `sourceName` (`baseName` when empty).
 // A document without pages is never written ("Tools ErrCannotOpen").
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName,
-                               int expectedPages = -1, const PdfWriteOptions& options = {});
+                               int expectedPages = -1, const PdfWriteOptions& options = {},
+                               const QString& sourceName = {});
+
+// Whether the run publishes `document`'s output under a protection it does
+// not carry: the output is then written anew, never an update of its file.
+bool protectsAnew(ToolRun& run, const PdfDocument& document);
+
+// writeStagedDocument for a tool that changes `document`, its input, in
+// place: the pages it carries as the file holds them, which the tool could
+// not change, are named in the run's notes.
+ToolStatus writeKeepingUnreadPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
+                                   const QString& sourceName);
 
 // Success when `written` (opened, unlocked) holds `expectedPages` (at least
-// one) pages that can all be read; else "Tools ErrPagesLost".
-ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages);
+// one) pages that can all be read, but those at `carried`, which may be
+// unreadable as their source was; else "Tools ErrPagesLost".
+ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages, const QList<int>& carried = {});
 // Has the write of `options` check the file it wrote with
 // checkWrittenDocument: a write that does not hold `expectedPages` readable
-// pages fails, and `lost` says why in the tools' words.
-void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost);
+// pages (or carried ones) fails, and `lost` says why in the tools' words.
+void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost,
+                         const QList<int>& carried = {});
 // Success when `bytes` open as a PDF of `expectedPages` (at least one)
 // pages that can all be read; else "Tools ErrPagesLost". Protected bytes are
 // opened with the password that opened `writtenFrom`, when given.

@@ -273,7 +273,7 @@ ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
     if (!document.setAttributes(attributes).ok())
         return fail(Strings::toolsErrWrite());
     run.report(0.6);
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixMeta()));
+    return writeKeepingUnreadPages(run, document, outputBaseName(baseName, Strings::toolsSuffixMeta()), baseName);
 }
 
 ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName)
@@ -284,7 +284,7 @@ ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
     if (!document.setAttributes({}).ok())
         return fail(Strings::toolsErrWrite());
     run.report(0.6);
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()));
+    return writeKeepingUnreadPages(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()), baseName);
 }
 
 ToolResult<FlattenedExport::Output> exportFlattenedCopy(const PdfDocument& document, const QString& baseName)

@@ -677,6 +677,7 @@ public:
     static const QString& toolsLeftOutFiles();
     static const QString& toolsLeftOutUnreadable();
     static const QString& toolsLeftBlankUnreadable();
+    static const QString& toolsKeptUnreadable();
     static const QString& toolsWrittenWithoutParts();
     static const QString& toolsErrNoPictureRead();
     static const QString& toolsSuffixMerged();

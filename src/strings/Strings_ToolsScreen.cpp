@@ -22,6 +22,7 @@
     X(toolsLeftOutFiles, "Tools LeftOutFiles", "Left out, not unlocked: %@") \
     X(toolsLeftOutUnreadable, "Tools LeftOutUnreadable", "Left out, could not be read: %@") \
     X(toolsLeftBlankUnreadable, "Tools LeftBlankUnreadable", "Left blank, could not be read: %@") \
+    X(toolsKeptUnreadable, "Tools KeptUnreadable", "Kept as the file holds them, could not be read: %@") \
     X(toolsWrittenWithoutParts, "Tools WrittenWithoutParts", "Written without fonts, pictures or text that could not be read: %@") \
     X(toolsErrNoPictureRead, "Tools ErrNoPictureRead", "None of the chosen pictures could be read: %@") \
     X(toolsSuffixMerged, "Tools SuffixMerged", "merged") \

@@ -428,7 +428,14 @@ TEST_F(ToolCarryTest, DamagedInputsAreRefusedInWordsOrKeptWhole)
             for (const QString& out : published.value().paths) {
                 const PdfDocument written = openPdfFile(out, tool.name == std::string("protect") ? QStringLiteral("pw12") : QString());
                 EXPECT_GT(written.pageCount(), 0) << out.toStdString();
-                EXPECT_TRUE(written.unreadablePages().isEmpty()) << out.toStdString();
+                // A page nothing here reads is only one the input's file
+                // holds, carried as it holds it: the output is an update of it.
+                if (!written.unreadablePages().isEmpty()) {
+                    QFile outFile(out);
+                    ASSERT_TRUE(outFile.open(QIODevice::ReadOnly));
+                    EXPECT_TRUE(outFile.readAll().startsWith(damaged.bytes)) << out.toStdString();
+                    EXPECT_FALSE(published.value().notes.isEmpty()) << out.toStdString();
+                }
                 pages += written.pageCount();
             }
             EXPECT_EQ(pages, tool.pagesOut);

@@ -1,0 +1,201 @@
+// Tools on damaged files with pages the program cannot read but other
+// readers read on. Rotate, Split and Merge carry such a page as the file
+// holds it (an update of the file itself): each page Poppler reads of the
+// input it reads of the outputs, and Rotate names the pages it could not
+// turn. A write that cannot carry them (a new protection) is refused,
+// naming the page.
+#include "DoctoolsTestSupport.h"
+
+#include "doctools/PageOrganisation.h"
+#include "doctools/PagePlacement.h"
+#include "strings/Strings.h"
+#include "support/DamagedPdf.h"
+#include "support/ExternalTools.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace davu::test {
+namespace {
+
+struct UnreadPageCase {
+    const char* file;        // in tests/platform/damaged
+    QList<int> unread;       // the pages (0-based) the program cannot read
+    bool othersReadText;     // Poppler reads text on one of them
+};
+
+const UnreadPageCase unreadPageCases[] = {
+    // A node counts three pages but lists two: Poppler reads the pages the
+    // kids list, one more than the program reads at their places.
+    {"node-counts-more-pages-than-it-holds.pdf", {2}, true},
+    {"pages-root-is-its-own-parent-first-page-unreadable.pdf", {0}, true},
+    {"encrypt-entry-names-missing-object-first-page-unreadable.pdf", {0}, true},
+    // Nothing reads its first page: carried all the same.
+    {"damaged-3-pages-first-unreadable.pdf", {0}, false},
+};
+
+int popplerPageCount(const QString& path)
+{
+    const davu::test::ToolRun info = runTool(findTool(QStringLiteral("pdfinfo")), {path}, {ToolChannels::Separate});
+    for (const QByteArray& line : info.out.split('\n')) {
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+QString copiedFixture(const TempEnvironment& env, const char* file)
+{
+    const QString path = QDir(env.root()).filePath(QLatin1String(file));
+    if (!QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(file), path))
+        return {};
+    return path;
+}
+
+// Every page's text as Poppler reads it, pages it reads nothing on left out,
+// as a list of sorted characters per page: a turned page's words may come
+// in another order.
+QStringList popplerPagesRead(const QString& path)
+{
+    QStringList read;
+    const int pages = popplerPageCount(path);
+    for (const QString& text : popplerPageTexts(path, std::max(pages, 0))) {
+        QString chars = QString(text).remove(QLatin1Char(' '));
+        std::sort(chars.begin(), chars.end());
+        if (!chars.isEmpty())
+            read.append(chars);
+    }
+    read.sort();
+    return read;
+}
+
+struct UnreadPageTool {
+    const char* name;
+    std::function<ToolStatus(davu::ToolRun& run, PdfDocument& input, const QString& other)> run;
+    // The outputs hold the pages of another, sound file after the input's.
+    bool addsOther = false;
+};
+
+QList<int> allPages(const PdfDocument& document)
+{
+    QList<int> every;
+    for (int i = 0; i < document.pageCount(); ++i)
+        every.append(i);
+    return every;
+}
+
+const UnreadPageTool unreadPageTools[] = {
+    {"rotate",
+     [](davu::ToolRun& run, PdfDocument& input, const QString&) {
+         return rotatePagesToFile(run, input, QStringLiteral("in"), allPages(input), 90);
+     }},
+    {"split",
+     [](davu::ToolRun& run, PdfDocument& input, const QString&) {
+         return splitPDF(run, input, QStringLiteral("in"), SplitMode{SplitMode::everyPage{}});
+     }},
+    {"merge",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& other) {
+         return mergePDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
+     },
+     true},
+};
+
+class UnreadPagesToolsTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+// Whatever Poppler reads of the input's pages, it reads of the outputs
+// (the other file's pages besides, for merge), and the output holds as many
+// pages as the program counts.
+TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo");
+    const auto [fileIndex, toolIndex] = GetParam();
+    const UnreadPageCase& c = unreadPageCases[fileIndex];
+    const UnreadPageTool& tool = unreadPageTools[toolIndex];
+    SCOPED_TRACE(std::string(tool.name) + " on " + c.file);
+    TempEnvironment env;
+    const QString input = copiedFixture(env, c.file);
+    ASSERT_FALSE(input.isEmpty());
+    PdfDocument document = openPdfFile(input);
+    ASSERT_EQ(document.unreadablePages(), c.unread);
+    const int pages = document.pageCount();
+    QStringList before = popplerPagesRead(input);
+    const QString other = QDir(env.root()).filePath(QStringLiteral("other.pdf"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(threePagePdf());
+    }
+    if (tool.addsOther) {
+        before += popplerPagesRead(other);
+        before.sort();
+    }
+
+    davu::ToolRun run;
+    const ToolStatus status = tool.run(run, document, other);
+    ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
+    const ToolResult<PublishedOutputs> published = run.publish();
+    ASSERT_TRUE(published.ok());
+    QStringList after;
+    int written = 0;
+    for (const QString& output : published.value().paths) {
+        after += popplerPagesRead(output);
+        written += openPdfFile(output).pageCount();
+    }
+    after.sort();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(written, tool.addsOther ? pages + openPdfFile(other).pageCount() : pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedFixtures, UnreadPagesToolsTest,
+                         ::testing::Combine(::testing::Range(0, int(std::size(unreadPageCases))),
+                                            ::testing::Range(0, int(std::size(unreadPageTools)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             std::string name = unreadPageCases[std::get<0>(info.param)].file;
+                             name = name.substr(0, name.size() - 4);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return std::string(unreadPageTools[std::get<1>(info.param)].name) + "_" + name;
+                         });
+
+// Rotate turns every page it reads and names those it could not turn.
+TEST(UnreadPagesRotate, TheUnturnedPagesAreNamed)
+{
+    TempEnvironment env;
+    const UnreadPageCase& c = unreadPageCases[0];
+    const QString input = copiedFixture(env, c.file);
+    ASSERT_FALSE(input.isEmpty());
+    PdfDocument document = openPdfFile(input);
+    const int pages = document.pageCount();
+    davu::ToolRun run;
+    ASSERT_TRUE(rotatePagesToFile(run, document, QStringLiteral("in"), allPages(document), 90).ok());
+    const ToolResult<PublishedOutputs> published = run.publish();
+    ASSERT_TRUE(published.ok());
+    ASSERT_EQ(published.value().paths.size(), 1);
+    EXPECT_EQ(published.value().notes,
+              QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(c.unread))});
+    const PdfDocument written = openPdfFile(published.value().paths.front());
+    ASSERT_EQ(written.pageCount(), pages);
+    for (int page = 0; page < pages; ++page) {
+        if (!c.unread.contains(page))
+            EXPECT_EQ(normalizedRotation(written.page(page).rotation()), 90) << "page " << page + 1;
+    }
+}
+
+// An output under a new protection is written anew, where such a page
+// could only come out empty: the tool makes nothing and names the page.
+TEST(UnreadPagesRotateRefusal, AWriteThatWouldEmptyThePageIsRefused)
+{
+    TempEnvironment env;
+    const QString input = copiedFixture(env, "node-counts-more-pages-than-it-holds.pdf");
+    ASSERT_FALSE(input.isEmpty());
+    PdfDocument document = openPdfFile(input);
+    ASSERT_EQ(document.unreadablePages(), QList<int>{2});
+    davu::ToolRun run(protectedWith(QStringLiteral("walnut-17")));
+    const ToolStatus refused = rotatePagesToFile(run, document, QStringLiteral("in"), {0}, 90);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), 3,
+                                                                        QStringLiteral("in"))));
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+}
+
+} // namespace
+} // namespace davu::test
