@@ -1,5 +1,6 @@
 #include "pages/PageManagerModel.h"
 
+#include "interchange/ReadersLook.h"
 #include "interchange/TurnedReading.h"
 #include "model/AnnotationDuplicate.h"
 #include "pages/PageItemsDocument.h"
@@ -299,6 +300,16 @@ QString PageManagerModel::thumbnailKey(const PageItem& item)
 {
     return item.id.toString(QUuid::WithoutBraces) + QLatin1Char('-') + QString::number(item.rotation)
            + QLatin1Char('-') + QString::number(item.annotations.size());
+}
+
+std::vector<AnyAnnotation> PageManagerModel::shownAnnotations(const PageItem& item)
+{
+    if (item.originals.isEmpty())
+        return item.annotations;
+    NativeOriginals originals;
+    for (auto it = item.originals.cbegin(); it != item.originals.cend(); ++it)
+        originals.add(it.key(), it.value());
+    return ReadersLook::shown(item.annotations, originals.showing());
 }
 
 PdfResult<PageManagerResult> PageManagerModel::buildResult(ImageStorageService* images) const

@@ -76,6 +76,9 @@ public:
 
     // Changes when the page turns or its annotation count changes.
     static QString thumbnailKey(const PageItem& item);
+    // The item's annotations as its card draws them: as the editor's canvas
+    // shows them (ReadersLook::shown by what they were read from).
+    static std::vector<AnyAnnotation> shownAnnotations(const PageItem& item);
 
     // A new document with the items' pages in order and the annotations moved
     // to their pages' new indexes, carrying what the document carries and
