@@ -459,85 +459,120 @@ double darkKeptIn(const QImage& found, const QImage& expected, const QRect& pixe
     return dark == 0 ? 1 : double(kept) / dark;
 }
 
+
+// Other programs' annotations with drawings of their own on page 1 of
+// `drawn` (72 dpi, grey) as Poppler draws them on page 1 of `pdf`: the
+// kinds the canvas shows from their own drawing, and the markups (shapes
+// and lines are drawn from what they are and judged elsewhere, notes stay
+// upright from their corner), each with its box within a tenth of its size
+// and 4 pixels, and inside it the strokes and letters where Poppler has
+// them: a stamp's words squeezed into the box it had before a turn, or a
+// text box's lines still set along the page as it stood, are far off.
+void expectDrawnAsPoppler(const QImage& drawn, const QString& pdf)
+{
+    const QStringList judged{QStringLiteral("FreeText"), QStringLiteral("Stamp"), QStringLiteral("Highlight"),
+                             QStringLiteral("Squiggly")};
+    const QList<ShownAnnotation> annotations = shownAnnotationsOf(pdf);
+    ASSERT_GE(annotations.size(), 10);
+    const QImage bare = popplerGreyPage(pdf, 72, false);
+    const QImage poppler = popplerGreyPage(pdf, 72);
+    ASSERT_FALSE(poppler.isNull());
+    ASSERT_EQ(drawn.size(), poppler.size());
+    int compared = 0;
+    for (const ShownAnnotation& a : annotations) {
+        if (!judged.contains(a.type))
+            continue;
+        ++compared;
+        SCOPED_TRACE(a.type.toStdString());
+        const QRectF around = a.rect.adjusted(-4, -4, 4, 4);
+        const QRect expected = changedExtentIn(poppler, bare, around, 72);
+        const QRect found = changedExtentIn(drawn, bare, around, 72);
+        ASSERT_FALSE(expected.isEmpty());
+        const auto box = [](const QRect& r) {
+            return QString::asprintf("%d,%d %d x %d", r.left(), r.top(), r.width(), r.height()).toStdString();
+        };
+        SCOPED_TRACE("Poppler " + box(expected) + ", drawn " + box(found));
+        const double across = 0.1 * expected.width() + 4;
+        const double down = 0.1 * expected.height() + 4;
+        EXPECT_NEAR(found.width(), expected.width(), across);
+        EXPECT_NEAR(found.height(), expected.height(), down);
+        // The editor sets a text box's words inside its own margins, a
+        // little further in than the drawing read from the file does.
+        const double margin = a.type == QLatin1String("FreeText") ? 4 : 0;
+        EXPECT_NEAR(found.left(), expected.left(), across + margin);
+        EXPECT_NEAR(found.top(), expected.top(), down + margin);
+        // The same strokes and letters, the same way up, where each drawing has them.
+        EXPECT_GE(darkKeptIn(drawn, poppler, expected, found.topLeft() - expected.topLeft()), 0.7);
+    }
+    EXPECT_EQ(compared, 4);
+}
 } // namespace
 
 // Pages of other programs' annotations with drawings of their own (a stamp,
-// a text box, shapes, lines, markups), turned further in the window by the
-// page manager's Rotate and Done: the canvas shows each as Poppler draws the
-// file holding that turn (qpdf --rotate), its box within a tenth of its
-// size and 4 pixels, and inside it the strokes and letters where Poppler
-// has them: a stamp's words squeezed into the box it had before the turn,
-// or a text box's lines still set along the page as it stood, are far off
-// (72 dpi).
-TEST(DrawnOutputsTest, CanvasOfAPageTurnedInTheWindowShowsAsPopplerDrawsTheTurnedFile)
+// a text box, shapes, lines, markups; turned by /Rotate 90, or by 270 and
+// cropped), turned further in the window by the page manager's Rotate and
+// Done, also again after a save: the canvas, the print and every flattened
+// copy show each as Poppler draws the file holding that turn (qpdf
+// --rotate).
+TEST(DrawnOutputsTest, APageTurnedInTheWindowIsDrawnByEveryOutputAsTheTurnedFile)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm", "qpdf");
     test::TempEnvironment env;
-    const QStringList judged{QStringLiteral("FreeText"), QStringLiteral("Stamp"), QStringLiteral("Highlight"),
-                             QStringLiteral("Squiggly")};
     const QString notes = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/foreign-notes-turned-90.pdf");
+    const QRectF cropped(20, 20, 572, 752);
+    const InWindow quarter = [](SavePieces& editor) { return turnInPageManager(editor, 0, 1); };
     const struct {
         const char* name;
         int rotation;
-        QRectF crop; // none: as the fixture has it
+        QRectF crop; // none: the media box
         int quarters;
+        InWindow inWindow;
     } rows[] = {
-        {"turned by /Rotate 90, then a quarter", 90, {}, 1},
-        {"turned by /Rotate 270 and cropped, then a quarter", 270, QRectF(20, 20, 572, 752), 1},
-        {"turned by /Rotate 270 and cropped, then a half", 270, QRectF(20, 20, 572, 752), 2},
+        {"turned by /Rotate 90, then a quarter", 90, {}, 1, quarter},
+        {"turned by /Rotate 90, then a quarter, saved, and a quarter again", 90, {}, 2,
+         [](SavePieces& editor) {
+             return turnInPageManager(editor, 0, 1) && editor.save.saveInPlaceAfterLoad()
+                    && turnInPageManager(editor, 0, 1);
+         }},
+        {"turned by /Rotate 270 and cropped, then a quarter", 270, cropped, 1, quarter},
+        {"turned by /Rotate 270 and cropped, then a half", 270, cropped, 2,
+         [](SavePieces& editor) { return turnInPageManager(editor, 0, 2); }},
+    };
+    const std::pair<DrawnOutput, const char*> outputs[] = {
+        {DrawnOutput::canvas, "the editor's canvas"},
+        {DrawnOutput::print, "Print to a file"},
+        {DrawnOutput::editorExport, "the editor's Export Flattened"},
+        {DrawnOutput::libraryExport, "the library's Export Flattened"},
+        {DrawnOutput::flattenTool, "the Flatten tool"},
     };
     int made = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString input = env.root() + QStringLiteral("/in-%1.pdf").arg(made);
-        const QString turned = env.root() + QStringLiteral("/turned-%1.pdf").arg(made++);
-        ASSERT_TRUE(writeChanged(notes, input, [&row](PdfPage& p) {
+        const QString page = env.root() + QStringLiteral("/page-%1.pdf").arg(made);
+        const QString turned = env.root() + QStringLiteral("/turned-%1.pdf").arg(made);
+        ASSERT_TRUE(writeChanged(notes, page, [&row](PdfPage& p) {
             return p.setRotation(row.rotation).ok() && (row.crop.isEmpty() || p.setCropBox(row.crop).ok());
         }));
         ASSERT_EQ(test::runTool(QStringLiteral("qpdf"),
-                                {QStringLiteral("--rotate=+%1:1").arg(row.quarters * 90), input, turned})
+                                {QStringLiteral("--rotate=+%1:1").arg(row.quarters * 90), page, turned})
                       .exitCode,
                   0);
-        const QList<ShownAnnotation> annotations = shownAnnotationsOf(turned);
-        ASSERT_GE(annotations.size(), 10);
-        const QImage bare = popplerGreyPage(turned, 72, false);
-        const QImage poppler = popplerGreyPage(turned, 72);
-        const int quarters = row.quarters;
-        const QImage canvas = canvasDrawing(
-            input, 72, [quarters](SavePieces& editor) { return turnInPageManager(editor, 0, quarters); }, turned);
-        ASSERT_FALSE(poppler.isNull());
-        ASSERT_EQ(canvas.size(), poppler.size());
-        int compared = 0;
-        for (const ShownAnnotation& a : annotations) {
-            // The kinds the canvas shows from their own drawing, and the
-            // markups; shapes and lines are drawn from what they are and
-            // judged elsewhere, notes stay upright from their corner.
-            if (!judged.contains(a.type))
+        for (const auto& [output, name] : outputs) {
+            SCOPED_TRACE(name);
+            // The window saves into its file: each output starts from a copy.
+            const QString folder = env.root() + QStringLiteral("/%1-%2").arg(made).arg(int(output));
+            const QString input = folder + QStringLiteral("/in.pdf");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::copy(page, input));
+            if (output == DrawnOutput::canvas) {
+                expectDrawnAsPoppler(canvasDrawing(input, 72, row.inWindow, turned), turned);
                 continue;
-            ++compared;
-            SCOPED_TRACE(a.type.toStdString());
-            const QRectF around = a.rect.adjusted(-4, -4, 4, 4);
-            const QRect expected = changedExtentIn(poppler, bare, around, 72);
-            const QRect found = changedExtentIn(canvas, bare, around, 72);
-            ASSERT_FALSE(expected.isEmpty());
-            const auto box = [](const QRect& r) {
-                return QString::asprintf("%d,%d %d x %d", r.left(), r.top(), r.width(), r.height()).toStdString();
-            };
-            SCOPED_TRACE("Poppler " + box(expected) + ", drawn " + box(found));
-            const double across = 0.1 * expected.width() + 4;
-            const double down = 0.1 * expected.height() + 4;
-            EXPECT_NEAR(found.width(), expected.width(), across);
-            EXPECT_NEAR(found.height(), expected.height(), down);
-            // The editor sets a text box's words inside its own margins, a
-            // little further in than the drawing read from the file does.
-            const double margin = a.type == QLatin1String("FreeText") ? 4 : 0;
-            EXPECT_NEAR(found.left(), expected.left(), across + margin);
-            EXPECT_NEAR(found.top(), expected.top(), down + margin);
-            // The same strokes and letters, the same way up, where each drawing has them.
-            const double kept = darkKeptIn(canvas, poppler, expected, found.topLeft() - expected.topLeft());
-            EXPECT_GE(kept, 0.7);
+            }
+            const QString drawn = drawnOutputOf(output, input, folder, row.inWindow);
+            ASSERT_FALSE(drawn.isEmpty());
+            expectDrawnAsPoppler(popplerGreyPage(drawn, 72), turned);
         }
-        EXPECT_EQ(compared, 4);
+        ++made;
     }
 }
 
