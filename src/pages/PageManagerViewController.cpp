@@ -146,9 +146,8 @@ void PageManagerViewController::loadThumbnail(const PageItem& item)
     // The item's page is never changed while the sheet runs (a turn is kept
     // in the item), so the worker reads it safely under the document's lock.
     m_queue->enqueue(key, order,
-                     [page = item.page, annotations = PageManagerModel::shownAnnotations(item), images,
-                      rotation = item.rotation, copy = m_sourceCopy, fromSource, sourceIndex,
-                      blendModes = m_blendModes] {
+                     [page = item.page, annotations = m_model.shownAnnotations(item), images, rotation = item.rotation,
+                      copy = m_sourceCopy, fromSource, sourceIndex, blendModes = m_blendModes] {
                          PdfPage drawn = page;
                          // One job at a time, so the copy is made once, here.
                          if (fromSource) {

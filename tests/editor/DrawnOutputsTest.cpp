@@ -459,7 +459,6 @@ double darkKeptIn(const QImage& found, const QImage& expected, const QRect& pixe
     return dark == 0 ? 1 : double(kept) / dark;
 }
 
-
 // Other programs' annotations with drawings of their own on page 1 of
 // `drawn` (72 dpi, grey) as Poppler draws them on page 1 of `pdf`: the
 // kinds the canvas shows from their own drawing, and the markups (shapes
@@ -529,7 +528,10 @@ TEST(DrawnOutputsTest, APageTurnedInTheWindowIsDrawnByEveryOutputAsTheTurnedFile
         InWindow inWindow;
     } rows[] = {
         {"turned by /Rotate 90, then a quarter", 90, {}, 1, quarter},
-        {"turned by /Rotate 90, then a quarter, saved, and a quarter again", 90, {}, 2,
+        {"turned by /Rotate 90, then a quarter, saved, and a quarter again",
+         90,
+         {},
+         2,
          [](SavePieces& editor) {
              return turnInPageManager(editor, 0, 1) && editor.save.saveInPlaceAfterLoad()
                     && turnInPageManager(editor, 0, 1);
@@ -581,8 +583,8 @@ namespace {
 // `image` in grey as Poppler makes it, at `size`.
 QImage greyAt(const QImage& image, const QSize& size)
 {
-    const QImage scaled = image.convertToFormat(QImage::Format_RGB32)
-                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled =
+        image.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage grey(size, QImage::Format_Grayscale8);
     for (int y = 0; y < size.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
@@ -636,7 +638,8 @@ QByteArray blankPageWith(const QList<QByteArray>& annotations)
 // as readers' small icon from its corner (not one filling its large
 // rectangle), a text box without a frame's width framed in its text's
 // colour (the frame reaching round the box, not only its words), a
-// highlight without /CA at full strength (its tint within 8 greys).
+// highlight without /CA at full strength (its tint within 8 greys). A copy
+// of the page made in the page manager shows them as the page does.
 TEST(DrawnOutputsTest, ThumbnailsAndPageCardsDrawWhatTheCanvasDraws)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm");
@@ -672,11 +675,17 @@ TEST(DrawnOutputsTest, ThumbnailsAndPageCardsDrawWhatTheCanvasDraws)
                                     editor.session.imageService);
     sheet.quiet = true;
     sheet.show();
-    waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); });
+    sheet.toggleSelection(sheet.model().items()[0].id);
+    sheet.duplicateSelected();
+    ASSERT_EQ(sheet.model().items().size(), 2);
+    const PageItem page = sheet.model().items()[0];
+    const PageItem copy = sheet.model().items()[1];
+    waitFor([&] { return sheet.hasThumbnail(page) && sheet.hasThumbnail(copy); });
 
     const std::pair<const char*, QImage> drawings[] = {
         {"the navigator's thumbnail", thumbnails->thumbnail(0)},
-        {"the page manager's card", sheet.thumbnail(sheet.model().items()[0])},
+        {"the page manager's card", sheet.thumbnail(page)},
+        {"the page manager's card of a copy of the page", sheet.thumbnail(copy)},
     };
     for (const auto& [name, drawing] : drawings) {
         SCOPED_TRACE(name);
