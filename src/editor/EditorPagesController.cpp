@@ -3,6 +3,7 @@
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/panels/AnnotationListPanelView.h"
+#include "interchange/ReadersLook.h"
 #include "editor/sheets/GoToPageSheetController.h"
 #include "model/AnnotationStore.h"
 #include "pages/EditorNavigatorViewController.h"
@@ -46,9 +47,9 @@ void EditorPagesController::buildNavigator()
         [store, showing](int page) {
             const auto s = store.lock();
             std::vector<AnyAnnotation> onPage = s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
-            // Thumbnails show the page as the canvas does: without what readers hide.
+            // Thumbnails show the page as the canvas does.
             if (const auto shown = showing.lock())
-                std::erase_if(onPage, [&shown](const AnyAnnotation& a) { return !shown->shows(a.id()); });
+                return ReadersLook::shown(std::move(onPage), *shown);
             return onPage;
         },
         m_session.imageService, m_session.blendModes);

@@ -99,6 +99,15 @@ std::optional<AnyAnnotation> drawn(const AnyAnnotation& model, const AnnotationS
     return follow(model, *it);
 }
 
+std::vector<AnyAnnotation> shown(std::vector<AnyAnnotation> models, const AnnotationShowing& showing)
+{
+    std::erase_if(models, [&showing](const AnyAnnotation& a) { return !showing.shows(a.id()); });
+    for (AnyAnnotation& model : models)
+        if (std::optional<AnyAnnotation> look = drawn(model, showing))
+            model = std::move(*look);
+    return models;
+}
+
 AnyAnnotation written(const AnyAnnotation& model, const NativeOriginal* original)
 {
     if (!original)

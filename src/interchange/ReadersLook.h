@@ -10,6 +10,7 @@
 #include "model/AnyAnnotation.h"
 
 #include <optional>
+#include <vector>
 
 namespace davu {
 
@@ -29,6 +30,10 @@ AnyAnnotation follow(const AnyAnnotation& model, const ReadersDrawing& look);
 // `model` as the editor draws it where `showing` says how readers draw it;
 // nothing when they draw it as the model says.
 std::optional<AnyAnnotation> drawn(const AnyAnnotation& model, const AnnotationShowing& showing);
+
+// `models` as the canvas shows them: without those readers hide, and each
+// of the rest as `drawn` gives it. Thumbnails and page cards draw these.
+std::vector<AnyAnnotation> shown(std::vector<AnyAnnotation> models, const AnnotationShowing& showing);
 
 // `model` as a save writes it over `original`: readers' look in what the
 // user did not change, at the model's place (the save keeps the rectangle

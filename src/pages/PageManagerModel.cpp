@@ -1,5 +1,6 @@
 #include "pages/PageManagerModel.h"
 
+#include "interchange/ReadersLook.h"
 #include "interchange/TurnedReading.h"
 #include "model/AnnotationDuplicate.h"
 #include "pages/PageItemsDocument.h"
@@ -35,7 +36,7 @@ QList<QSizeF> placeholderSizes(const QList<PdfPage>& pages)
 
 PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations,
                                    const NativeOriginals& originals)
-    : m_source(source)
+    : m_source(source), m_showing(originals.showing())
 {
     const QList<PdfPage> pages = source.isNull() ? QList<PdfPage>() : source.pages();
     const QList<QSizeF> sizes = placeholderSizes(pages);
@@ -254,6 +255,12 @@ void PageManagerModel::duplicateSelected()
                     copied.asRead = *dup;
                 copy.originals.insert(dup->id(), std::move(copied));
             }
+            if (!m_showing.shows(a.id()))
+                m_showing.hidden.insert(dup->id());
+            if (m_showing.clippedToPage.contains(a.id()))
+                m_showing.clippedToPage.insert(dup->id());
+            if (const auto look = m_showing.drawnByReaders.constFind(a.id()); look != m_showing.drawnByReaders.cend())
+                m_showing.drawnByReaders.insert(dup->id(), *look);
             copy.annotations.push_back(std::move(*dup));
         }
         m_items.insert(*it + 1, std::move(copy));
@@ -299,6 +306,11 @@ QString PageManagerModel::thumbnailKey(const PageItem& item)
 {
     return item.id.toString(QUuid::WithoutBraces) + QLatin1Char('-') + QString::number(item.rotation)
            + QLatin1Char('-') + QString::number(item.annotations.size());
+}
+
+std::vector<AnyAnnotation> PageManagerModel::shownAnnotations(const PageItem& item) const
+{
+    return ReadersLook::shown(item.annotations, m_showing);
 }
 
 PdfResult<PageManagerResult> PageManagerModel::buildResult(ImageStorageService* images) const

@@ -76,6 +76,9 @@ public:
 
     // Changes when the page turns or its annotation count changes.
     static QString thumbnailKey(const PageItem& item);
+    // The item's annotations as its card draws them: as the editor's canvas
+    // shows them (ReadersLook::shown), a copy's as the annotation it copies.
+    std::vector<AnyAnnotation> shownAnnotations(const PageItem& item) const;
 
     // A new document with the items' pages in order and the annotations moved
     // to their pages' new indexes, carrying what the document carries and
@@ -100,6 +103,9 @@ private:
     QList<PdfDocument> m_imported;
     QList<PageItem> m_items;
     std::vector<AnyAnnotation> m_orphans;
+    // How the annotations read from `source` show, taken while the manager
+    // opens, as the editor takes it; copies made here are added.
+    AnnotationShowing m_showing;
     QSet<QUuid> m_selected;
     PageFilter m_filter = PageFilter::all;
     bool m_didChange = false;

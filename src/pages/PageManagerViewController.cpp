@@ -87,6 +87,11 @@ bool PageManagerViewController::hasThumbnail(const PageItem& item) const
     return m_thumbs.contains(PageManagerModel::thumbnailKey(item));
 }
 
+QImage PageManagerViewController::thumbnail(const PageItem& item) const
+{
+    return m_thumbs.value(PageManagerModel::thumbnailKey(item));
+}
+
 void PageManagerViewController::reloadGrid()
 {
     m_gridModel->reload();
@@ -141,7 +146,7 @@ void PageManagerViewController::loadThumbnail(const PageItem& item)
     // The item's page is never changed while the sheet runs (a turn is kept
     // in the item), so the worker reads it safely under the document's lock.
     m_queue->enqueue(key, order,
-                     [page = item.page, annotations = item.annotations, images, rotation = item.rotation,
+                     [page = item.page, annotations = m_model.shownAnnotations(item), images, rotation = item.rotation,
                       copy = m_sourceCopy, fromSource, sourceIndex, blendModes = m_blendModes] {
                          PdfPage drawn = page;
                          // One job at a time, so the copy is made once, here.

@@ -64,6 +64,8 @@ public:
     QLabel* subtitle() const { return m_subtitle; }
     QLabel* emptyLabel() const { return m_empty; }
     bool hasThumbnail(const PageItem& item) const;
+    // The item's card as drawn; null until it is (tests).
+    QImage thumbnail(const PageItem& item) const;
     bool isBusy() const { return m_busy > 0; }
 
     // Brings the card of the document's page `pageIndex` (0-based) into the

@@ -2,19 +2,29 @@
 // file, the editor's and the library's flattened copies, the Flatten tool)
 // shows each annotation of page 1 as Poppler draws the document: the other
 // programs' annotations saved without an appearance stream too, and the
-// text under a highlight stays as readable as Poppler shows it.
+// text under a highlight stays as readable as Poppler shows it. The canvas
+// shows a page turned in the window as Poppler draws the file holding that
+// turn, and the thumbnails and page cards draw what the canvas draws.
 #include "doctools/SecurityEngines.h"
 #include "doctools/ToolRun.h"
 #include "editor/EditorShareExportController.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorSidePanels.h"
+#include "pages/EditorNavigatorViewController.h"
+#include "pages/NavigatorPagesTab.h"
+#include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/geometry/PageViewGeometry.h"
 
 #include "editor/DrawnOutputFiles.h"
+#include "editor/PageManagerDoneAndSave.h"
 #include "editor/OutputEditor.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/EventWait.h"
+#include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
@@ -69,14 +79,19 @@ Inked inkedIn(const QImage& page, const QRectF& rect, int dpi)
 
 // The editor's canvas over the page at `input` as the editor shows it: the
 // canvas's drawing of the annotations it read, over Poppler's drawing of the
-// page without them (the page view's part), at `dpi`.
-QImage canvasDrawing(const QString& input, int dpi)
+// page without them (the page view's part), at `dpi`. With `inWindow`, once
+// that is done in the window, over Poppler's drawing of `shownAs`, a file
+// holding the page as the window then shows it.
+QImage canvasDrawing(const QString& input, int dpi, const InWindow& inWindow = {}, const QString& shownAs = {})
 {
-    QImage page = popplerGreyPage(input, dpi, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage page = popplerGreyPage(shownAs.isEmpty() ? input : shownAs, dpi, false)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (page.isNull())
         return {};
     test::OutputEditor opened(input);
     test::SavePieces& editor = opened.editor;
+    if (inWindow && !inWindow(editor))
+        return {};
     const PdfPage shown = editor.session.pdfDocument.page(0);
     if (shown.isNull())
         return {};
@@ -415,5 +430,286 @@ TEST(DrawnOutputsTest, FlagsChooseWhatPrintAndTheFlattenedCopiesShow)
                     EXPECT_LE(dark, 2);
             }
         }
+    }
+}
+
+namespace {
+
+// The share of the pixels `expected` darkens past a stroke's edge (below
+// 128) inside `pixels` that `found` darkens too, within 2 pixels of where
+// they lie moved by `shift`: letters set another way, or squeezed, leave
+// most of them white.
+double darkKeptIn(const QImage& found, const QImage& expected, const QRect& pixels, const QPoint& shift)
+{
+    int dark = 0, kept = 0;
+    for (int y = std::max(0, pixels.top()); y <= std::min(expected.height() - 1, pixels.bottom()); ++y)
+        for (int x = std::max(0, pixels.left()); x <= std::min(expected.width() - 1, pixels.right()); ++x) {
+            if (expected.constScanLine(y)[x] >= 128)
+                continue;
+            ++dark;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx) {
+                    const int fx = x + shift.x() + dx, fy = y + shift.y() + dy;
+                    near = fx >= 0 && fy >= 0 && fx < found.width() && fy < found.height()
+                           && found.constScanLine(fy)[fx] < 160;
+                }
+            kept += near ? 1 : 0;
+        }
+    return dark == 0 ? 1 : double(kept) / dark;
+}
+
+// Other programs' annotations with drawings of their own on page 1 of
+// `drawn` (72 dpi, grey) as Poppler draws them on page 1 of `pdf`: the
+// kinds the canvas shows from their own drawing, and the markups (shapes
+// and lines are drawn from what they are and judged elsewhere, notes stay
+// upright from their corner), each with its box within a tenth of its size
+// and 4 pixels, and inside it the strokes and letters where Poppler has
+// them: a stamp's words squeezed into the box it had before a turn, or a
+// text box's lines still set along the page as it stood, are far off.
+void expectDrawnAsPoppler(const QImage& drawn, const QString& pdf)
+{
+    const QStringList judged{QStringLiteral("FreeText"), QStringLiteral("Stamp"), QStringLiteral("Highlight"),
+                             QStringLiteral("Squiggly")};
+    const QList<ShownAnnotation> annotations = shownAnnotationsOf(pdf);
+    ASSERT_GE(annotations.size(), 10);
+    const QImage bare = popplerGreyPage(pdf, 72, false);
+    const QImage poppler = popplerGreyPage(pdf, 72);
+    ASSERT_FALSE(poppler.isNull());
+    ASSERT_EQ(drawn.size(), poppler.size());
+    int compared = 0;
+    for (const ShownAnnotation& a : annotations) {
+        if (!judged.contains(a.type))
+            continue;
+        ++compared;
+        SCOPED_TRACE(a.type.toStdString());
+        const QRectF around = a.rect.adjusted(-4, -4, 4, 4);
+        const QRect expected = changedExtentIn(poppler, bare, around, 72);
+        const QRect found = changedExtentIn(drawn, bare, around, 72);
+        ASSERT_FALSE(expected.isEmpty());
+        const auto box = [](const QRect& r) {
+            return QString::asprintf("%d,%d %d x %d", r.left(), r.top(), r.width(), r.height()).toStdString();
+        };
+        SCOPED_TRACE("Poppler " + box(expected) + ", drawn " + box(found));
+        const double across = 0.1 * expected.width() + 4;
+        const double down = 0.1 * expected.height() + 4;
+        EXPECT_NEAR(found.width(), expected.width(), across);
+        EXPECT_NEAR(found.height(), expected.height(), down);
+        // The editor sets a text box's words inside its own margins, a
+        // little further in than the drawing read from the file does.
+        const double margin = a.type == QLatin1String("FreeText") ? 4 : 0;
+        EXPECT_NEAR(found.left(), expected.left(), across + margin);
+        EXPECT_NEAR(found.top(), expected.top(), down + margin);
+        // The same strokes and letters, the same way up, where each drawing has them.
+        EXPECT_GE(darkKeptIn(drawn, poppler, expected, found.topLeft() - expected.topLeft()), 0.7);
+    }
+    EXPECT_EQ(compared, 4);
+}
+} // namespace
+
+// Pages of other programs' annotations with drawings of their own (a stamp,
+// a text box, shapes, lines, markups; turned by /Rotate 90, or by 270 and
+// cropped), turned further in the window by the page manager's Rotate and
+// Done, also again after a save: the canvas, the print and every flattened
+// copy show each as Poppler draws the file holding that turn (qpdf
+// --rotate).
+TEST(DrawnOutputsTest, APageTurnedInTheWindowIsDrawnByEveryOutputAsTheTurnedFile)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm", "qpdf");
+    test::TempEnvironment env;
+    const QString notes = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/foreign-notes-turned-90.pdf");
+    const QRectF cropped(20, 20, 572, 752);
+    const InWindow quarter = [](SavePieces& editor) { return turnInPageManager(editor, 0, 1); };
+    const struct {
+        const char* name;
+        int rotation;
+        QRectF crop; // none: the media box
+        int quarters;
+        InWindow inWindow;
+    } rows[] = {
+        {"turned by /Rotate 90, then a quarter", 90, {}, 1, quarter},
+        {"turned by /Rotate 90, then a quarter, saved, and a quarter again",
+         90,
+         {},
+         2,
+         [](SavePieces& editor) {
+             return turnInPageManager(editor, 0, 1) && editor.save.saveInPlaceAfterLoad()
+                    && turnInPageManager(editor, 0, 1);
+         }},
+        {"turned by /Rotate 270 and cropped, then a quarter", 270, cropped, 1, quarter},
+        {"turned by /Rotate 270 and cropped, then a half", 270, cropped, 2,
+         [](SavePieces& editor) { return turnInPageManager(editor, 0, 2); }},
+    };
+    const std::pair<DrawnOutput, const char*> outputs[] = {
+        {DrawnOutput::canvas, "the editor's canvas"},
+        {DrawnOutput::print, "Print to a file"},
+        {DrawnOutput::editorExport, "the editor's Export Flattened"},
+        {DrawnOutput::libraryExport, "the library's Export Flattened"},
+        {DrawnOutput::flattenTool, "the Flatten tool"},
+    };
+    int made = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString page = env.root() + QStringLiteral("/page-%1.pdf").arg(made);
+        const QString turned = env.root() + QStringLiteral("/turned-%1.pdf").arg(made);
+        ASSERT_TRUE(writeChanged(notes, page, [&row](PdfPage& p) {
+            return p.setRotation(row.rotation).ok() && (row.crop.isEmpty() || p.setCropBox(row.crop).ok());
+        }));
+        ASSERT_EQ(test::runTool(QStringLiteral("qpdf"),
+                                {QStringLiteral("--rotate=+%1:1").arg(row.quarters * 90), page, turned})
+                      .exitCode,
+                  0);
+        for (const auto& [output, name] : outputs) {
+            SCOPED_TRACE(name);
+            // The window saves into its file: each output starts from a copy.
+            const QString folder = env.root() + QStringLiteral("/%1-%2").arg(made).arg(int(output));
+            const QString input = folder + QStringLiteral("/in.pdf");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::copy(page, input));
+            if (output == DrawnOutput::canvas) {
+                expectDrawnAsPoppler(canvasDrawing(input, 72, row.inWindow, turned), turned);
+                continue;
+            }
+            const QString drawn = drawnOutputOf(output, input, folder, row.inWindow);
+            ASSERT_FALSE(drawn.isEmpty());
+            expectDrawnAsPoppler(popplerGreyPage(drawn, 72), turned);
+        }
+        ++made;
+    }
+}
+
+namespace {
+
+// `image` in grey as Poppler makes it, at `size`.
+QImage greyAt(const QImage& image, const QSize& size)
+{
+    const QImage scaled =
+        image.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage grey(size, QImage::Format_Grayscale8);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            grey.scanLine(y)[x] = uchar(qGray(row[x]));
+    }
+    return grey;
+}
+
+// `rect` (page space, y up) in the pixels of a drawing `pixels` large of an
+// upright page `page` points large.
+QRect inPixels(const QRectF& rect, const QSize& pixels, const QSizeF& page)
+{
+    const double sx = pixels.width() / page.width(), sy = pixels.height() / page.height();
+    return QRect(QPoint(int(rect.left() * sx), int(pixels.height() - rect.bottom() * sy)),
+                 QPoint(int(rect.right() * sx), int(pixels.height() - rect.top() * sy)));
+}
+
+// The mean grey of `image` inside `pixels`.
+double meanGreyIn(const QImage& image, const QRect& pixels)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(0, pixels.top()); y <= std::min(image.height() - 1, pixels.bottom()); ++y)
+        for (int x = std::max(0, pixels.left()); x <= std::min(image.width() - 1, pixels.right()); ++x) {
+            sum += image.constScanLine(y)[x];
+            ++count;
+        }
+    return count == 0 ? 255 : sum / count;
+}
+
+// A blank page (612 x 792) holding `annotations`, each an annotation's
+// dictionary without a drawing of its own.
+QByteArray blankPageWith(const QList<QByteArray>& annotations)
+{
+    QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", {}};
+    QByteArray annots;
+    for (const QByteArray& a : annotations) {
+        annots += QByteArray::number(bodies.size() + 1) + " 0 R ";
+        bodies << "<< /Type /Annot " + a + " >>";
+    }
+    bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>";
+    return rawObjectsPdf(bodies);
+}
+
+} // namespace
+
+// Other programs' annotations that readers draw otherwise than their
+// entries say show in the navigator's thumbnail and on the page manager's
+// card as the canvas draws them, at the same size: a note without a drawing
+// as readers' small icon from its corner (not one filling its large
+// rectangle), a text box without a frame's width framed in its text's
+// colour (the frame reaching round the box, not only its words), a
+// highlight without /CA at full strength (its tint within 8 greys). A copy
+// of the page made in the page manager shows them as the page does.
+TEST(DrawnOutputsTest, ThumbnailsAndPageCardsDrawWhatTheCanvasDraws)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    test::TempEnvironment env;
+    const QString input = env.root() + QStringLiteral("/in.pdf");
+    const QRectF noteRect(330, 560, 200, 150), boxRect(80, 400, 300, 60), highlightRect(80, 200, 400, 60);
+    const QByteArray bytes = blankPageWith(
+        {"/Subtype /Text /F 4 /C [1 0.8 0] /Contents (a note) /Rect " + rawRect(noteRect),
+         "/Subtype /FreeText /F 4 /DA (0 0 1 rg /Helv 14 Tf) /Contents (Framed) /Rect " + rawRect(boxRect),
+         "/Subtype /Highlight /F 4 /C [1 1 0] /QuadPoints [80 260 480 260 80 200 480 200] /Rect "
+             + rawRect(highlightRect)});
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    SavePieces editor;
+    editor.open(input);
+    ASSERT_EQ(editor.session.showing->drawnByReaders.size(), 3);
+    const QSizeF pageSize = editor.session.pdfDocument.page(0).displaySize(PdfBox::Crop);
+
+    QWidget host;
+    EditorSidePanels panels(new QWidget);
+    panels.resize(900, 700);
+    EditorPagesController pages(editor.session, &editor.pageView, &panels, &host);
+    pages.buildNavigator();
+    panels.show();
+    NavigatorPagesTab* thumbnails = pages.navigator()->pages();
+    waitFor([&] { return thumbnails->hasThumbnail(0) && !thumbnails->isRendering(); });
+
+    PageManagerViewController sheet(editor.session.pdfDocument, editor.store().annotations(), editor.session.originals,
+                                    editor.session.imageService);
+    sheet.quiet = true;
+    sheet.show();
+    sheet.toggleSelection(sheet.model().items()[0].id);
+    sheet.duplicateSelected();
+    ASSERT_EQ(sheet.model().items().size(), 2);
+    const PageItem page = sheet.model().items()[0];
+    const PageItem copy = sheet.model().items()[1];
+    waitFor([&] { return sheet.hasThumbnail(page) && sheet.hasThumbnail(copy); });
+
+    const std::pair<const char*, QImage> drawings[] = {
+        {"the navigator's thumbnail", thumbnails->thumbnail(0)},
+        {"the page manager's card", sheet.thumbnail(page)},
+        {"the page manager's card of a copy of the page", sheet.thumbnail(copy)},
+    };
+    for (const auto& [name, drawing] : drawings) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(drawing.isNull());
+        const QSize size = drawing.size();
+        // The canvas at the drawing's zoom, where a line is as thick.
+        const QImage canvas = greyAt(canvasDrawing(input, qRound(72 * size.height() / pageSize.height())), size);
+        const QImage small = greyAt(drawing, size);
+        QImage white(size, QImage::Format_Grayscale8);
+        white.fill(255);
+        const std::pair<const char*, QRectF> outlined[] = {{"note", noteRect}, {"text box", boxRect}};
+        for (const auto& [what, rect] : outlined) {
+            SCOPED_TRACE(what);
+            const QRect around = inPixels(rect, size, pageSize).adjusted(-3, -3, 3, 3);
+            const QRect expected = changedPixelsIn(canvas, white, around);
+            const QRect found = changedPixelsIn(small, white, around);
+            ASSERT_FALSE(expected.isEmpty());
+            const int across = expected.width() / 10 + 2, down = expected.height() / 10 + 2;
+            EXPECT_NEAR(found.left(), expected.left(), across);
+            EXPECT_NEAR(found.top(), expected.top(), down);
+            EXPECT_NEAR(found.width(), expected.width(), across);
+            EXPECT_NEAR(found.height(), expected.height(), down);
+        }
+        const QRect tint = inPixels(highlightRect, size, pageSize).adjusted(2, 2, -2, -2);
+        EXPECT_NEAR(meanGreyIn(small, tint), meanGreyIn(canvas, tint), 8);
     }
 }
