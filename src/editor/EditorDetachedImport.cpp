@@ -38,13 +38,20 @@ void discard(const AnyAnnotation& model, ImageStorageService& images)
         QFile::remove(*path);
 }
 
-std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images)
+std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images,
+                                          const NativePDFAnnotationConverter::StopTest& stopped)
 {
     PdfResult<PdfDocument> copy = document.clone();
     if (!copy.ok())
         return std::nullopt;
     std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted =
-        NativePDFAnnotationConverter::extractWithSources(copy.value(), images);
+        NativePDFAnnotationConverter::extractWithSources(copy.value(), images, {}, {}, stopped);
+    if (stopped && stopped()) {
+        if (images)
+            for (const auto& e : extracted)
+                discard(e.model, *images);
+        return std::nullopt;
+    }
     std::vector<Read> reads;
     reads.reserve(extracted.size());
     for (NativePDFAnnotationConverter::ExtractedAnnotation& e : extracted) {

@@ -238,7 +238,7 @@ PageFrames framesOf(const QList<PdfAnnotation>& annotations)
 
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
                                                     const AppearanceProbeSession::Options& probes,
-                                                    const ReadTest& reads)
+                                                    const ReadTest& reads, const StopTest& stopped)
 {
     std::vector<ExtractedAnnotation> result;
     const int pageCount = document.isNull() ? 0 : document.pageCount();
@@ -285,9 +285,13 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
                 frame && probes::fullMaxAlpha(*frame))
                 takesFrameOpacity.insert(PdfObject::annotationDictionary(annotations[f]).objectNumber());
     }
+    if (stopped && stopped())
+        return result;
     AppearanceProbeSession probing;
     probing.drawAhead(document, pages, probes, takesFrameOpacity);
     for (size_t slot = 0; slot < pages.size(); ++slot) {
+        if (stopped && stopped())
+            return result;
         const auto& [i, annotations] = pages[slot];
 
         const auto& [frameOf, claimed] = frames[slot];
