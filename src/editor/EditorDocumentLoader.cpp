@@ -176,7 +176,8 @@ void EditorDocumentLoader::importOffThread(const std::optional<EditorFileFacts>&
             return EditorDetachedImport::readCopy(document, images.get(), [stop] { return stop->load(); });
         },
         [self, import, facts, document, images, stop](std::optional<std::vector<EditorDetachedImport::Read>> reads) {
-            // A stopped import was given up: it is read nowhere else now.
+            // A stopped import is wanted by no one: the load was finished in
+            // place, another began, or the window or application is going.
             if (stop->load()) {
                 if (reads)
                     EditorDetachedImport::discard(*reads, *images);
