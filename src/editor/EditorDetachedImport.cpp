@@ -1,6 +1,8 @@
 #include "editor/EditorDetachedImport.h"
 
 #include "model/ImageStorageService.h"
+#include "platform/core/DiskSync.h"
+#include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 
 namespace davu::EditorDetachedImport {
@@ -52,6 +55,14 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
                 discard(e.model, *images);
         return std::nullopt;
     }
+    // The pictures were written without a flush each: they reach the disk
+    // in one pass over their file system, before a save can name them.
+    if (images && std::any_of(extracted.begin(), extracted.end(), [](const auto& e) {
+            return !pictureOf(e.model).isEmpty();
+        }))
+        if (const Status<FileError> synced = DiskSync::fileSystemOf(images->storageDirectory()); !synced.ok())
+            davuLog("[Editor]", "Pictures of the file's drawings not flushed to the disk: %s",
+                    qPrintable(synced.error().description));
     std::vector<Read> reads;
     reads.reserve(extracted.size());
     for (NativePDFAnnotationConverter::ExtractedAnnotation& e : extracted) {

@@ -25,7 +25,7 @@ constexpr int quickestPngQuality = 80;
 // with the quickest compression (the file keeps the drawing itself, which
 // is what a save writes back), and written straight to its fresh name,
 // which nothing else knows until the model holds it, without a disk flush
-// of its own.
+// of its own (the import flushes them all in one pass).
 bool writeQuickPng(const QImage& picture, const QString& path)
 {
     QFile file(path);
