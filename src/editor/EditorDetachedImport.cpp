@@ -1,6 +1,8 @@
 #include "editor/EditorDetachedImport.h"
 
 #include "model/ImageStorageService.h"
+#include "platform/core/DiskSync.h"
+#include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -8,10 +10,20 @@
 #include <QFile>
 #include <QHash>
 
+#include <QThread>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <thread>
 #include <map>
 
 namespace davu::EditorDetachedImport {
 namespace {
+
+// Fewer annotated pages than this are read in one walk: a second copy of
+// the document would cost more than it saves.
+constexpr int kFewestPagesInHalves = 64;
 
 int numberOf(const PdfAnnotation& annotation)
 {
@@ -38,13 +50,72 @@ void discard(const AnyAnnotation& model, ImageStorageService& images)
         QFile::remove(*path);
 }
 
-std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images)
+std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images,
+                                          const NativePDFAnnotationConverter::StopTest& stopped)
 {
+    // A file of many annotated pages is read in two halves side by side,
+    // each from a copy of its own (a document is read by one thread at a
+    // time); the second half's models follow the first's, in page order.
     PdfResult<PdfDocument> copy = document.clone();
     if (!copy.ok())
         return std::nullopt;
-    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted =
-        NativePDFAnnotationConverter::extractWithSources(copy.value(), images);
+    const QList<int> annotated = copy.value().pagesWithAnnotations();
+    const bool halves = QThread::idealThreadCount() >= 2 && annotated.size() >= kFewestPagesInHalves;
+    const int split = halves ? annotated[annotated.size() / 2] : std::numeric_limits<int>::max();
+    PdfDocument otherCopy;
+    if (halves) {
+        PdfResult<PdfDocument> other = document.clone();
+        if (!other.ok())
+            return std::nullopt;
+        otherCopy = other.value();
+    }
+    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> later;
+    bool laterRead = !halves;
+    std::thread second;
+    if (halves)
+        second = std::thread([&] {
+            try {
+                later = NativePDFAnnotationConverter::extractWithSources(
+                    otherCopy, images, {}, {}, stopped, [split](int page) { return page >= split; });
+                laterRead = true;
+            } catch (...) {
+                // Read nowhere: the whole read is given up below.
+            }
+        });
+    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted;
+    bool firstRead = false;
+    try {
+        extracted = NativePDFAnnotationConverter::extractWithSources(copy.value(), images, {}, {}, stopped,
+                                                                     [split](int page) { return page < split; });
+        firstRead = true;
+    } catch (...) {
+    }
+    if (second.joinable())
+        second.join();
+    if (!firstRead || !laterRead) {
+        if (images)
+            for (const auto* part : {&extracted, &later})
+                for (const auto& e : *part)
+                    discard(e.model, *images);
+        return std::nullopt;
+    }
+    extracted.reserve(extracted.size() + later.size());
+    std::move(later.begin(), later.end(), std::back_inserter(extracted));
+    later.clear();
+    if (stopped && stopped()) {
+        if (images)
+            for (const auto& e : extracted)
+                discard(e.model, *images);
+        return std::nullopt;
+    }
+    // The pictures were written without a flush each: they reach the disk
+    // in one pass over their file system, before a save can name them.
+    if (images && std::any_of(extracted.begin(), extracted.end(), [](const auto& e) {
+            return !pictureOf(e.model).isEmpty();
+        }))
+        if (const Status<FileError> synced = DiskSync::fileSystemOf(images->storageDirectory()); !synced.ok())
+            davuLog("[Editor]", "Pictures of the file's drawings not flushed to the disk: %s",
+                    qPrintable(synced.error().description));
     std::vector<Read> reads;
     reads.reserve(extracted.size());
     for (NativePDFAnnotationConverter::ExtractedAnnotation& e : extracted) {

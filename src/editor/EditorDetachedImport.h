@@ -30,8 +30,11 @@ struct Read {
 };
 
 // Any thread: the annotations of a copy of `document` (cloned here, read
-// and dropped on this thread). Nothing when no copy could be made.
-std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images);
+// and dropped on this thread). Nothing when no copy could be made, or when
+// `stopped` said yes before the read was done: the read then ends at the
+// next page, and the pictures it wrote are removed.
+std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images,
+                                          const NativePDFAnnotationConverter::StopTest& stopped = {});
 
 // UI thread: the reads with the native annotations of `document` they came
 // from. A read whose annotations that page does not list (the document

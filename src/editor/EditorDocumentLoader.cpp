@@ -7,6 +7,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,6 +18,21 @@ EditorDocumentLoader::EditorDocumentLoader(EditorDocumentSession& session, PageV
     , m_session(session)
     , m_pageView(pageView)
 {
+    // At quit the pool's work is waited for: an import must not hold it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &EditorDocumentLoader::stopImport);
+}
+
+EditorDocumentLoader::~EditorDocumentLoader()
+{
+    stopImport();
+}
+
+void EditorDocumentLoader::stopImport()
+{
+    if (m_importStop)
+        m_importStop->store(true);
+    m_importStop.reset();
 }
 
 void EditorDocumentLoader::setPendingDocument(PdfDocument document)
@@ -54,6 +70,7 @@ void EditorDocumentLoader::loadPendingDocument()
     // show, does not wait for page 1; nor does any load for long.
     const quint64 load = ++m_loadNumber;
     ++m_importNumber;
+    stopImport();
     m_facts.reset();
     m_factsLoad = 0;
     m_pageOneLoad = 0;
@@ -122,9 +139,10 @@ void EditorDocumentLoader::completeLoad()
 {
     if (!m_session.annotationsPending())
         return;
-    // An import under way is dropped when it comes back: this one reads the
-    // document here and now.
+    // An import under way stops, and is dropped when it comes back: this
+    // one reads the document here and now.
     ++m_importNumber;
+    stopImport();
     applyLoad(m_factsLoad == m_loadNumber ? m_facts : std::nullopt, nullptr);
 }
 
@@ -149,10 +167,22 @@ void EditorDocumentLoader::importOffThread(const std::optional<EditorFileFacts>&
     QPointer<EditorDocumentLoader> self(this);
     const std::shared_ptr<ImageStorageService> images = m_session.imageService;
     const PdfDocument document = m_session.pdfDocument;
+    stopImport();
+    const auto stop = std::make_shared<std::atomic_bool>(false);
+    m_importStop = stop;
     // Unguarded, so that reads nobody takes lose their pictures.
     Dispatch::async(
-        [document, images] { return EditorDetachedImport::readCopy(document, images.get()); },
-        [self, import, facts, document, images](std::optional<std::vector<EditorDetachedImport::Read>> reads) {
+        [document, images, stop] {
+            return EditorDetachedImport::readCopy(document, images.get(), [stop] { return stop->load(); });
+        },
+        [self, import, facts, document, images, stop](std::optional<std::vector<EditorDetachedImport::Read>> reads) {
+            // A stopped import is wanted by no one: the load was finished in
+            // place, another began, or the window or application is going.
+            if (stop->load()) {
+                if (reads)
+                    EditorDetachedImport::discard(*reads, *images);
+                return;
+            }
             const bool current = self && import == self->m_importNumber && self->m_session.annotationsPending()
                                  && self->m_session.pdfDocument == document;
             // Pages arranged or edited meanwhile are read again as they are now.

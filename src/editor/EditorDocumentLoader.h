@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ public:
     // pageView: the pages that show it, whose first page on screen lets the
     // annotations come. Both must outlive the loader.
     EditorDocumentLoader(EditorDocumentSession& session, PageView& pageView, QObject* parent = nullptr);
+    // An import under way stops at its next page: the window or the
+    // application is going, and nobody waits for what it reads.
+    ~EditorDocumentLoader() override;
 
     // The document opened for this editor, loaded when the view is built.
     // A null document means the file could not be read as a PDF.
@@ -79,6 +83,7 @@ private:
     void pageOneShown(quint64 load);
     void finishLoad(const std::optional<EditorFileFacts>& facts);
     void importOffThread(const std::optional<EditorFileFacts>& facts);
+    void stopImport();
     void importRead(const std::optional<EditorFileFacts>& facts,
                     std::optional<std::vector<EditorDetachedImport::Read>> reads);
     void applyLoad(const std::optional<EditorFileFacts>& facts,
@@ -98,6 +103,8 @@ private:
     quint64 m_importLoad = 0;    // the load whose annotations a worker is reading
     quint64 m_importNumber = 0;  // the import whose reads are awaited; others are dropped
     EditorLoadReport m_lastLoad;
+    // Set when the import under way is no longer wanted.
+    std::shared_ptr<std::atomic_bool> m_importStop;
 };
 
 } // namespace davu

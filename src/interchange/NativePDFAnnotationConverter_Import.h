@@ -45,10 +45,18 @@ std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageServ
 // `probes` says how the appearance probes are drawn; the models are the same either way.
 // `reads`, when given, picks the native annotations the walk reads; the rest
 // are passed over as if the pages did not list them.
+// `stopped`, when given, is asked before each page: once it says yes the walk
+// ends there, and what it gives is incomplete (the caller drops it).
+// `readsPage`, when given, picks the pages (by index) whose annotations are
+// read; the others' still count in finding objects listed twice, so that
+// walks of a document's pages in parts give what one walk of it gives.
 using ReadTest = std::function<bool(const PdfAnnotation&)>;
+using StopTest = std::function<bool()>;
+using PageTest = std::function<bool(int)>;
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
                                                     const AppearanceProbeSession::Options& probes = {},
-                                                    const ReadTest& reads = {});
+                                                    const ReadTest& reads = {}, const StopTest& stopped = {},
+                                                    const PageTest& readsPage = {});
 
 // Whether a native annotation was rebuilt by the walk (as a model or folded
 // into one): the test for taking exactly those out of the document.

@@ -238,7 +238,8 @@ PageFrames framesOf(const QList<PdfAnnotation>& annotations)
 
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
                                                     const AppearanceProbeSession::Options& probes,
-                                                    const ReadTest& reads)
+                                                    const ReadTest& reads, const StopTest& stopped,
+                                                    const PageTest& readsPage)
 {
     std::vector<ExtractedAnnotation> result;
     const int pageCount = document.isNull() ? 0 : document.pageCount();
@@ -261,6 +262,8 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
         QList<PdfAnnotation> annotations = page.annotations();
         for (const PdfAnnotation& a : annotations)
             ++listings[PdfObject::annotationDictionary(a).objectNumber()];
+        if (readsPage && !readsPage(i))
+            continue;
         if (reads)
             annotations.removeIf([&reads](const PdfAnnotation& a) { return !reads(a); });
         pages.emplace_back(i, std::move(annotations));
@@ -285,9 +288,13 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
                 frame && probes::fullMaxAlpha(*frame))
                 takesFrameOpacity.insert(PdfObject::annotationDictionary(annotations[f]).objectNumber());
     }
+    if (stopped && stopped())
+        return result;
     AppearanceProbeSession probing;
     probing.drawAhead(document, pages, probes, takesFrameOpacity);
     for (size_t slot = 0; slot < pages.size(); ++slot) {
+        if (stopped && stopped())
+            return result;
         const auto& [i, annotations] = pages[slot];
 
         const auto& [frameOf, claimed] = frames[slot];

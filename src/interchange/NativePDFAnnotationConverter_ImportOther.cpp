@@ -1,6 +1,7 @@
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QImageWriter>
 #include <QUuid>
 
 #include "interchange/AppearanceProbes.h"
@@ -14,6 +15,35 @@
 #include "platform/pdf/PdfPage.h"
 
 namespace davu::NativePDFAnnotationConverter {
+namespace {
+
+// Qt's PNG writer maps a quality of 0 to 100 onto zlib's levels 9 to 0:
+// 80 is level 1, the quickest that still compresses.
+constexpr int quickestPngQuality = 80;
+
+// A file of thousands of drawings gives thousands of pictures: each is made
+// with the quickest compression (the file keeps the drawing itself, which
+// is what a save writes back), and written straight to its fresh name,
+// which nothing else knows until the model holds it, without a disk flush
+// of its own (the import flushes them all in one pass).
+bool writeQuickPng(const QImage& picture, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QImageWriter writer(&file, "png");
+    writer.setQuality(quickestPngQuality);
+    if (writer.write(picture) && file.flush()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    file.close();
+    QFile::remove(path);
+    return false;
+}
+
+} // namespace
 
 StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page)
 {
@@ -90,11 +120,7 @@ std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, in
     const QUuid id = QUuid::createUuid();
     const QString fileName = id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     const std::optional<QString> target = imageService->pathForName(fileName);
-    const std::optional<QByteArray> png = pngData(picture);
-    if (!target || !png)
-        return std::nullopt;
-    QSaveFile file(*target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit())
+    if (!target || !writeQuickPng(picture, *target))
         return std::nullopt;
     imageService->cacheImage(fileName, picture);
 
