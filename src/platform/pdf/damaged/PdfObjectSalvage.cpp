@@ -275,7 +275,7 @@ bool readObjKeyword(fz_context* ctx, fz_stream* file)
 }
 
 // How an object read again goes into the document.
-enum class Placing {
+enum class PutBackAs {
     asChange, // as a change of the document's (a copy to be written anew)
     asRead,   // as the file holds it, read by the document as its own: no change
 };
@@ -314,7 +314,7 @@ void holdAsRead(fz_context* ctx, pdf_document* doc, int num, pdf_obj* obj)
     pdf_set_obj_parent(ctx, entry->obj, num);
 }
 
-void putBack(fz_context* ctx, pdf_document* doc, const Header& header, Placing placing = Placing::asChange)
+void putBack(fz_context* ctx, pdf_document* doc, const Header& header, PutBackAs placing = PutBackAs::asChange)
 {
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
@@ -360,7 +360,7 @@ void putBack(fz_context* ctx, pdf_document* doc, const Header& header, Placing p
             data = fz_open_endstream_filter(ctx, doc->file, 0, start);
             bytes = fz_read_all(ctx, data, 0);
         }
-        if (placing == Placing::asRead) {
+        if (placing == PutBackAs::asRead) {
             // Held as read: dictionaries and arrays, never a stream of bytes
             // read past the file's own /Length.
             if (bytes)
@@ -409,7 +409,7 @@ QByteArray inflatedDamaged(fz_context* ctx, pdf_document* doc, int stream)
 // where that reads more than MuPDF), and put into the document. Plain
 // C-style.
 int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std::vector<int>& wanted,
-                      const QByteArray& damaged, Placing placing = Placing::asChange, PdfTreeHoldings* tree = nullptr,
+                      const QByteArray& damaged, PutBackAs placing = PutBackAs::asChange, PdfTreeHoldings* tree = nullptr,
                       std::map<int, PdfSalvagedFrom>* taken = nullptr)
 {
     pdf_lexbuf_large lexbuf;
@@ -478,7 +478,7 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
                 obj = nullptr;
                 continue;
             }
-            if (placing == Placing::asRead)
+            if (placing == PutBackAs::asRead)
                 holdAsRead(ctx, doc, int(num), obj);
             else
                 pdf_update_object(ctx, doc, int(num), obj);
@@ -636,7 +636,7 @@ int salvageObjects(fz_context* ctx, PdfDocumentState& state)
         const auto& nums = lostInStream.second;
         const QByteArray damaged = inflatedDamaged(ctx, doc, stream);
         mu::guarded(
-            ctx, [&] { putBackFromStream(ctx, doc, stream, nums, damaged, Placing::asChange, nullptr, &fromStreams); });
+            ctx, [&] { putBackFromStream(ctx, doc, stream, nums, damaged, PutBackAs::asChange, nullptr, &fromStreams); });
     }
     return putBackCount + int(fromStreams.size()) - dropUnprovenNodes(ctx, doc, fromStreams);
 }
@@ -680,7 +680,7 @@ int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state, const std::s
             if (entry.type == 'o')
                 inStreams[int(entry.ofs)].push_back(num);
             else if (entry.type == 'n' && !mu::guarded(ctx, [&] {
-                                               putBack(ctx, doc, Header{num, entry.gen, entry.ofs}, Placing::asRead);
+                                               putBack(ctx, doc, Header{num, entry.gen, entry.ofs}, PutBackAs::asRead);
                                            }).failed())
                 ++found;
         }
@@ -690,7 +690,7 @@ int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state, const std::s
             const QByteArray damaged = inflatedDamaged(ctx, doc, stream);
             int count = 0;
             mu::guarded(ctx,
-                        [&] { count = putBackFromStream(ctx, doc, stream, nums, damaged, Placing::asRead, &tree); });
+                        [&] { count = putBackFromStream(ctx, doc, stream, nums, damaged, PutBackAs::asRead, &tree); });
             found += count;
         }
         if (found == 0)
