@@ -5,6 +5,7 @@
 // nothing here can read, the tool refuses and names it.
 #include "DoctoolsTestSupport.h"
 
+#include "doctools/OverlayEngine.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
 #include "strings/Strings.h"
@@ -44,19 +45,26 @@ struct PasswordTool {
     const char* name;
     // The run's own protection (the tools' output password), or none.
     bool runProtects;
-    std::function<ToolStatus(ToolRun&, PdfDocument&)> engine;
-    QStringList texts; // the output's pages
+    std::function<ToolStatus(ToolRun&, PdfDocument&, const QString& path)> engine;
+    QStringList texts; // what the output's pages read, each among what else the tool put there
 };
 
 const PasswordTool passwordTools[] = {
-    {"rotate", true, [](ToolRun& r, PdfDocument& d) { return rotatePagesToFile(r, d, "Out", {0}, 90); },
+    {"rotate", true, [](ToolRun& r, PdfDocument& d, const QString&) { return rotatePagesToFile(r, d, "Out", {0}, 90); },
      {"P1", "P2", "P3"}},
-    {"delete pages", true, [](ToolRun& r, PdfDocument& d) { return writeWithoutPages(r, d, "Out", {1}); },
+    {"delete pages", true, [](ToolRun& r, PdfDocument& d, const QString&) { return writeWithoutPages(r, d, "Out", {1}); },
      {"P1", "P3"}},
     {"metadata", true,
-     [](ToolRun& r, PdfDocument& d) { return writeDocumentInfo(r, d, "Out", "Title", "Author", "", ""); },
+     [](ToolRun& r, PdfDocument& d, const QString&) { return writeDocumentInfo(r, d, "Out", "Title", "Author", "", ""); },
      {"P1", "P2", "P3"}},
-    {"protect", false, [](ToolRun& r, PdfDocument& d) { return protectPDFToFile(r, d, "Out", newOutputPassword); },
+    {"protect", false, [](ToolRun& r, PdfDocument& d, const QString&) { return protectPDFToFile(r, d, "Out", newOutputPassword); },
+     {"P1", "P2", "P3"}},
+    {"watermark", true,
+     [](ToolRun& r, PdfDocument& d, const QString& path) {
+         const ToolResult<OverlayPath> made =
+             addWatermark(r, d, OverlayTarget{path, "Out", false, watermarkArtifactProperties()}, WatermarkStyle{"DRAFT"});
+         return made.ok() ? ToolStatus() : toolFailure(made.error());
+     },
      {"P1", "P2", "P3"}},
 };
 
@@ -83,7 +91,7 @@ TEST(NewProtectionOfDamagedFiles, OutputHoldsNoPlainBytesOfTheInputOrIsRefusedNa
             PdfDocument document = openPdfFile(path);
             ASSERT_EQ(document.isDamaged(), input.damaged);
             ToolRun run(tool.runProtects ? protectedWith(newOutputPassword) : ToolRun::Options{});
-            const ToolStatus status = tool.engine(run, document);
+            const ToolStatus status = tool.engine(run, document, path);
             if (input.refusedPage >= 0) {
                 ASSERT_FALSE(status.ok());
                 // The message names the page, whatever name it gives the file.
@@ -106,7 +114,10 @@ TEST(NewProtectionOfDamagedFiles, OutputHoldsNoPlainBytesOfTheInputOrIsRefusedNa
             EXPECT_FALSE(written.contains(clearContentText));
             EXPECT_EQ(requiresPassword(out), std::optional<bool>(true));
             expectSoundPdf(out, newOutputPassword);
-            EXPECT_EQ(pageTexts(openPdfFile(out, newOutputPassword)), tool.texts);
+            const QStringList texts = pageTexts(openPdfFile(out, newOutputPassword));
+            ASSERT_EQ(texts.size(), tool.texts.size());
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                EXPECT_TRUE(texts[i].contains(tool.texts[i])) << texts[i].toStdString();
             QFile::remove(out);
         }
     }
