@@ -123,5 +123,46 @@ TEST(NewProtectionOfDamagedFiles, OutputHoldsNoPlainBytesOfTheInputOrIsRefusedNa
     }
 }
 
+// A plain PDF an engine staged as it is, protected on publishing: written
+// whole under the password, a page nothing here reads would come out
+// empty, so nothing is published; a readable damaged one is published whole.
+TEST(NewProtectionOfDamagedFiles, StagedPlainFileIsProtectedWholeOrNotPublished)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool published;
+    } cases[] = {
+        {"startxref before its table", startxrefBeforeItsTable(), true},
+        {"page 1's object unreadable", threePagePdf(PdfDamage::pageObjLineFlipped), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempEnvironment env;
+        ToolRun run(protectedWith(newOutputPassword));
+        const ToolResult<QString> staged = run.stageFile(QStringLiteral("Out"), QStringLiteral("pdf"));
+        ASSERT_TRUE(staged.ok());
+        {
+            QFile file(staged.value());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        }
+        const ToolResult<PublishedOutputs> published = run.publish();
+        ASSERT_EQ(published.ok(), c.published);
+        if (!c.published) {
+            EXPECT_TRUE(documentsEntries(env).isEmpty());
+            continue;
+        }
+        const QString out = published.value().paths.front();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_FALSE(written.startsWith(c.bytes.left(c.bytes.indexOf("endobj"))));
+        EXPECT_FALSE(written.contains(clearContentText));
+        expectSoundPdf(out, newOutputPassword);
+        EXPECT_EQ(pageTexts(openPdfFile(out, newOutputPassword)), (QStringList{"P1", "P2", "P3"}));
+    }
+}
+
 } // namespace
 } // namespace davu::test
