@@ -50,19 +50,29 @@ struct PasswordTool {
 };
 
 const PasswordTool passwordTools[] = {
-    {"rotate", true, [](ToolRun& r, PdfDocument& d, const QString&) { return rotatePagesToFile(r, d, "Out", {0}, 90); },
+    {"rotate",
+     true,
+     [](ToolRun& r, PdfDocument& d, const QString&) { return rotatePagesToFile(r, d, "Out", {0}, 90); },
      {"P1", "P2", "P3"}},
-    {"delete pages", true, [](ToolRun& r, PdfDocument& d, const QString&) { return writeWithoutPages(r, d, "Out", {1}); },
+    {"delete pages",
+     true,
+     [](ToolRun& r, PdfDocument& d, const QString&) { return writeWithoutPages(r, d, "Out", {1}); },
      {"P1", "P3"}},
-    {"metadata", true,
-     [](ToolRun& r, PdfDocument& d, const QString&) { return writeDocumentInfo(r, d, "Out", "Title", "Author", "", ""); },
+    {"metadata",
+     true,
+     [](ToolRun& r, PdfDocument& d, const QString&) {
+         return writeDocumentInfo(r, d, "Out", "Title", "Author", "", "");
+     },
      {"P1", "P2", "P3"}},
-    {"protect", false, [](ToolRun& r, PdfDocument& d, const QString&) { return protectPDFToFile(r, d, "Out", newOutputPassword); },
+    {"protect",
+     false,
+     [](ToolRun& r, PdfDocument& d, const QString&) { return protectPDFToFile(r, d, "Out", newOutputPassword); },
      {"P1", "P2", "P3"}},
-    {"watermark", true,
+    {"watermark",
+     true,
      [](ToolRun& r, PdfDocument& d, const QString& path) {
-         const ToolResult<OverlayPath> made =
-             addWatermark(r, d, OverlayTarget{path, "Out", false, watermarkArtifactProperties()}, WatermarkStyle{"DRAFT"});
+         const ToolResult<OverlayPath> made = addWatermark(
+             r, d, OverlayTarget{path, "Out", false, watermarkArtifactProperties()}, WatermarkStyle{"DRAFT"});
          return made.ok() ? ToolStatus() : toolFailure(made.error());
      },
      {"P1", "P2", "P3"}},
