@@ -160,6 +160,8 @@ TEST(NewProtectionOfDamagedFiles, StagedPlainFileIsProtectedWholeOrNotPublished)
         const ToolResult<PublishedOutputs> published = run.publish();
         ASSERT_EQ(published.ok(), c.published);
         if (!c.published) {
+            EXPECT_EQ(published.error(), ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), 1,
+                                                                                  QStringLiteral("Out"))));
             EXPECT_TRUE(documentsEntries(env).isEmpty());
             continue;
         }
