@@ -20,6 +20,16 @@ ToolEngineError writeError()
     return ToolEngineError::message(Strings::toolsErrWrite());
 }
 
+// Why an output could not be given the run's protection: a page its whole
+// write would have emptied is named, as the engines name one.
+ToolEngineError protectionError(const PdfError& error, const QString& outputName)
+{
+    if (error.code == PdfErrorCode::PagesUnreadable && !error.pages.isEmpty())
+        return ToolEngineError::message(
+            Strings::format(Strings::toolsErrPageUnreadable(), error.pages.front() + 1, outputName));
+    return error.code == PdfErrorCode::WriteFailed ? ToolEngineError::platform(error.message) : writeError();
+}
+
 } // namespace
 
 ToolRun::ToolRun() : ToolRun(Options{}) {}
@@ -130,9 +140,7 @@ ToolResult<PublishedOutputs> ToolRun::publish()
         if (item.folder || item.extension.toLower() != QLatin1String("pdf"))
             continue;
         if (const PdfStatus protectedNow = m_options.protection.protectFile(item.path); !protectedNow.ok())
-            return ToolResult<PublishedOutputs>::failure(protectedNow.error().code == PdfErrorCode::WriteFailed
-                                                             ? ToolEngineError::platform(protectedNow.error().message)
-                                                             : writeError());
+            return ToolResult<PublishedOutputs>::failure(protectionError(protectedNow.error(), item.baseName));
         result.reprotected = result.reprotected || m_options.protection.asksForPassword();
     }
     const QString folder = m_options.outputFolder.isEmpty() ? Paths::documentsFolder() : m_options.outputFolder;

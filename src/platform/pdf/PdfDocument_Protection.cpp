@@ -52,6 +52,7 @@ PdfStatus PdfDocument::protectLike(const PdfDocument& other)
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     d->encrypted = true;
+    d->protectedAfterOpening = true;
     d->password = other.d->password;
     return {};
 }

@@ -131,11 +131,12 @@ bool packs(fz_context* ctx, PdfDocumentState& d, const PdfWriteOptions& options)
 // damaged: what the user has is the file with their changes, kept as they
 // are, its protection and layout the file's. A copy made for our raw layer
 // (objects each on its own, numbers kept), a new protection or a smaller
-// layout is a file made anew on purpose.
+// layout is a file made anew on purpose. So is one protected since it was
+// opened: appended to, its file's plain bytes would stay readable in it.
 bool appendsWhenDamaged(const PdfDocumentState& d, const PdfWriteOptions& options)
 {
-    return d.hasSource() && options.encryption == PdfEncryption::Keep && !options.keepObjectNumbers
-           && options.layout == PdfLayout::LikeSource;
+    return d.hasSource() && options.encryption == PdfEncryption::Keep && !d.protectedAfterOpening
+           && !options.keepObjectNumbers && options.layout == PdfLayout::LikeSource;
 }
 
 // Whether a write of the document to `path` would leave the file there as
@@ -172,7 +173,7 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
 {
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
-    if (options.encryption == PdfEncryption::None && options.incremental)
+    if ((options.encryption == PdfEncryption::None || d.protectedAfterOpening) && options.incremental)
         return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
     if (options.encryption == PdfEncryption::Aes256) {
         if (user.size() > maxPasswordBytes || owner.size() > maxPasswordBytes)

@@ -101,7 +101,11 @@ PdfStatus PdfOutputProtection::protectFile(const QString& path) const
     const bool plain = !output.isEncrypted();
     if (PdfStatus protectedNow = protect(output); !protectedNow.ok() || !plain)
         return protectedNow;
-    const PdfResult<PdfWritten> written = output.writeToFile(path);
+    // Written whole under its new protection: a page nothing here can read
+    // would come out empty, and is refused rather than lost.
+    PdfWriteOptions options;
+    options.lostPages = PdfLostPages::refused;
+    const PdfResult<PdfWritten> written = output.writeToFile(path, options);
     return written.ok() ? PdfStatus() : PdfStatus::failure(written.error());
 }
 

@@ -67,6 +67,9 @@ struct PdfDocumentState {
     // streams are read from, laid one after another (MuPDF's file of it).
     std::shared_ptr<PdfFileChain> borrowed;
     bool encrypted = false;
+    // Protected after it was opened (protectLike): its file's bytes are not
+    // under that protection, so no write may leave them in what it makes.
+    bool protectedAfterOpening = false;
     bool locked = false;
     // Made from pages of a file that kept objects in object streams.
     bool objectStreams = false;
