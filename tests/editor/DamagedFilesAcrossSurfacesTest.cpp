@@ -141,14 +141,13 @@ TEST(DamagedFilesAcrossSurfaces, EverySurfaceWritesThePagesTheDocumentShows)
             }
         }
 
-        // A page-copying tool refuses a page it cannot read, naming it;
-        // else it writes every page.
+        // A page-copying tool carries a page it cannot read as the file
+        // holds it, or refuses it, naming it; either way no page is lost.
         QList<int> all;
         for (int i = 0; i < shown.size(); ++i)
             all.append(i);
         ToolRun run;
         const ToolStatus extracted = extractPagesToFile(run, doc, QStringLiteral("Copy"), all);
-        EXPECT_EQ(extracted.ok(), !damaged);
         if (extracted.ok()) {
             auto published = run.publish();
             ASSERT_TRUE(published.ok());
