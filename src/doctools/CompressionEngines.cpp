@@ -64,7 +64,7 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     // programs may read it in the file as it stands. An update of the file
     // that keeps it would make the file larger, not smaller.
     if (const QList<int> unreadable = document.unreadablePages(); !unreadable.isEmpty())
-        return fail(Strings::format(Strings::toolsErrCompressUnreadable(), Strings::pageList(unreadable), baseName));
+        return fail(Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(unreadable)));
     const int pages = document.pageCount();
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };

@@ -265,7 +265,7 @@ TEST(UnreadPagesCompress, ItRefusesNamingThePages)
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(),
               ToolEngineError::message(Strings::format(Strings::toolsErrCompressUnreadable(),
-                                                       Strings::pageList({2}), QStringLiteral("in"))));
+                                                       QStringLiteral("in"), Strings::pageList({2}))));
     EXPECT_TRUE(run.stagedPaths().isEmpty());
 }
 
