@@ -405,12 +405,16 @@ mu::Caught placeOverlayForm(fz_context* ctx, const OverlayJob& job)
     pdf_obj* drawn = nullptr;
     pdf_obj* opened = nullptr;
     pdf_obj* closed = nullptr;
+    pdf_obj* contents = nullptr;
+    pdf_obj* array = nullptr;
     fz_var(map);
     fz_var(form);
     fz_var(ops);
     fz_var(drawn);
     fz_var(opened);
     fz_var(closed);
+    fz_var(contents);
+    fz_var(array);
     mu::Caught caught;
     fz_try(ctx)
     {
@@ -421,13 +425,13 @@ mu::Caught placeOverlayForm(fz_context* ctx, const OverlayJob& job)
         ops = fz_new_buffer(ctx, 256);
         fz_append_printf(ctx, ops, job.drawing, name);
         drawn = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
-        pdf_obj* contents = pdf_dict_get(ctx, job.dstPage, PDF_NAME(Contents));
+        // Held: putting the new array drops the page's old entry.
+        contents = pdf_keep_obj(ctx, pdf_dict_get(ctx, job.dstPage, PDF_NAME(Contents)));
         const int had = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
-        pdf_obj* array = pdf_new_array(ctx, job.dst, had + 3);
-        pdf_dict_put_drop(ctx, job.dstPage, PDF_NAME(Contents), array);
-        if (job.below)
+        array = pdf_new_array(ctx, job.dst, had + 3);
+        if (job.below) {
             pdf_array_push(ctx, array, drawn);
-        if (!job.below) {
+        } else {
             fz_drop_buffer(ctx, ops);
             ops = nullptr;
             ops = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("q\n"), 2);
@@ -444,9 +448,13 @@ mu::Caught placeOverlayForm(fz_context* ctx, const OverlayJob& job)
             pdf_array_push(ctx, array, closed);
             pdf_array_push(ctx, array, drawn);
         }
+        // Put on the page only whole: a failure leaves the page as it was.
+        pdf_dict_put(ctx, job.dstPage, PDF_NAME(Contents), array);
     }
     fz_always(ctx)
     {
+        pdf_drop_obj(ctx, array);
+        pdf_drop_obj(ctx, contents);
         pdf_drop_obj(ctx, closed);
         pdf_drop_obj(ctx, opened);
         pdf_drop_obj(ctx, drawn);
