@@ -59,10 +59,12 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     static constexpr double dpi[] = {72, 110, 150};
     static constexpr double quality[] = {0.5, 0.65, 0.8};
     const int index = std::clamp(preset, 0, 2);
-    // A page that cannot be read stops the tool, as it stops the page tools:
-    // the compressed copy would lack it.
-    if (auto readable = requireReadablePages(document, baseName); !readable)
-        return readable;
+    // A page that cannot be read here stops the tool: the compressed copy is
+    // the file written anew, where it would come out empty, though other
+    // programs may read it in the file as it stands. An update of the file
+    // that keeps it would make the file larger, not smaller.
+    if (const QList<int> unreadable = document.unreadablePages(); !unreadable.isEmpty())
+        return fail(Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(unreadable)));
     const int pages = document.pageCount();
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };

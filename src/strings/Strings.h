@@ -703,6 +703,7 @@ public:
     static const QString& toolsErrRepair();
     static const QString& toolsErrRender();
     static const QString& toolsErrPageUnreadable();
+    static const QString& toolsErrCompressUnreadable();
     static const QString& toolsErrPagesLost();
     static const QString& toolsErrCropTooMuch();
     static const QString& toolsErrCropNothing();

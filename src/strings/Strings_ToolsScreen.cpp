@@ -48,6 +48,7 @@
     X(toolsErrRepair, "Tools ErrRepair", "No pages could be recovered from this file.") \
     X(toolsErrRender, "Tools ErrRender", "Could not render this page.") \
     X(toolsErrPageUnreadable, "Tools ErrPageUnreadable", "Page %d of \"%@\" could not be read. Nothing was made.") \
+    X(toolsErrCompressUnreadable, "Tools ErrCompressUnreadable", "Nothing was made: a compressed copy would lose pages of \"%@\" that could not be read here, though other programs may read them: %@.") \
     X(toolsErrPagesLost, "Tools ErrPagesLost", "The result held %d of its %d pages, so it was not saved.") \
     X(toolsErrCropTooMuch, "Tools ErrCropTooMuch", "The crop margins are too large — no page area remains.") \
     X(toolsErrCropNothing, "Tools ErrCropNothing", "Every margin is 0 %, so nothing would be cropped.") \

@@ -105,8 +105,10 @@ TEST_F(CompressionEnginesTest, APageThatCannotBeReadStopsIt)
         const char* message;
     };
     const Case cases[] = {
-        {PdfDamage::pageObjLineFlipped, "Page 1 of \"Damaged\" could not be read. Nothing was made."},
-        {PdfDamage::cutAtLastPage, "Page 3 of \"Damaged\" could not be read. Nothing was made."},
+        {PdfDamage::pageObjLineFlipped, "Nothing was made: a compressed copy would lose pages of \"Damaged\" that "
+                                        "could not be read here, though other programs may read them: Page 1."},
+        {PdfDamage::cutAtLastPage, "Nothing was made: a compressed copy would lose pages of \"Damaged\" that could "
+                                   "not be read here, though other programs may read them: Page 3."},
     };
     for (const Case& c : cases) {
         const QString path = write(QStringLiteral("Damaged.pdf"), threePagePdf(c.damage));

@@ -1,11 +1,14 @@
 // Tools on damaged files with pages the program cannot read but other
-// readers read on. Rotate, Split and Merge carry such a page as the file
-// holds it (an update of the file itself): each page Poppler reads of the
-// input it reads of the outputs, and Rotate names the pages it could not
-// turn. A write that cannot carry them (a new protection) is refused,
-// naming the page.
+// readers read on. Rotate, Split, Merge and Watermark carry such a page as
+// the file holds it (an update of the file itself): each page Poppler reads
+// of the input it reads of the outputs, and Rotate and Watermark name the
+// pages they could not change. A write that cannot carry them (a new
+// protection) is refused, naming the page; Compress, which writes the file
+// anew, refuses naming them all.
 #include "DoctoolsTestSupport.h"
 
+#include "doctools/CompressionEngines.h"
+#include "doctools/OverlayEngine.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/PagePlacement.h"
 #include "strings/Strings.h"
@@ -54,13 +57,16 @@ QString copiedFixture(const TempEnvironment& env, const char* file)
 
 // Every page's text as Poppler reads it, pages it reads nothing on left out,
 // as a list of sorted characters per page: a turned page's words may come
-// in another order.
-QStringList popplerPagesRead(const QString& path)
+// in another order. The characters of `added` (a tool's own text) are left
+// out.
+QStringList popplerPagesRead(const QString& path, const QString& added = {})
 {
     QStringList read;
     const int pages = popplerPageCount(path);
     for (const QString& text : popplerPageTexts(path, std::max(pages, 0))) {
         QString chars = QString(text).remove(QLatin1Char(' '));
+        for (QChar c : added)
+            chars.remove(c);
         std::sort(chars.begin(), chars.end());
         if (!chars.isEmpty())
             read.append(chars);
@@ -71,10 +77,16 @@ QStringList popplerPagesRead(const QString& path)
 
 struct UnreadPageTool {
     const char* name;
-    std::function<ToolStatus(davu::ToolRun& run, PdfDocument& input, const QString& other)> run;
+    // `path` is the input's file.
+    std::function<ToolStatus(davu::ToolRun& run, PdfDocument& input, const QString& path, const QString& other)> run;
     // The outputs hold the pages of another, sound file after the input's.
     bool addsOther = false;
+    // The text the tool puts on the pages it reads.
+    const char* adds = "";
 };
+
+// Not a character of the inputs' texts.
+const QString watermarkText = QStringLiteral("#");
 
 QList<int> allPages(const PdfDocument& document)
 {
@@ -86,18 +98,26 @@ QList<int> allPages(const PdfDocument& document)
 
 const UnreadPageTool unreadPageTools[] = {
     {"rotate",
-     [](davu::ToolRun& run, PdfDocument& input, const QString&) {
+     [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString&) {
          return rotatePagesToFile(run, input, QStringLiteral("in"), allPages(input), 90);
      }},
     {"split",
-     [](davu::ToolRun& run, PdfDocument& input, const QString&) {
+     [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString&) {
          return splitPDF(run, input, QStringLiteral("in"), SplitMode{SplitMode::everyPage{}});
      }},
     {"merge",
-     [](davu::ToolRun& run, PdfDocument& input, const QString& other) {
+     [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString& other) {
          return mergePDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
      },
      true},
+    {"watermark",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         const ToolResult<OverlayPath> made = addWatermark(
+             run, input, OverlayTarget{path, QStringLiteral("in-marked"), false, watermarkArtifactProperties()},
+             WatermarkStyle{watermarkText});
+         return made.ok() ? ToolStatus() : toolFailure(made.error());
+     },
+     false, "#"},
 };
 
 class UnreadPagesToolsTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -131,14 +151,14 @@ TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
     }
 
     davu::ToolRun run;
-    const ToolStatus status = tool.run(run, document, other);
+    const ToolStatus status = tool.run(run, document, input, other);
     ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
     const ToolResult<PublishedOutputs> published = run.publish();
     ASSERT_TRUE(published.ok());
     QStringList after;
     int written = 0;
     for (const QString& output : published.value().paths) {
-        after += popplerPagesRead(output);
+        after += popplerPagesRead(output, QString::fromLatin1(tool.adds));
         written += openPdfFile(output).pageCount();
     }
     after.sort();
@@ -194,6 +214,58 @@ TEST(UnreadPagesRotateRefusal, AWriteThatWouldEmptyThePageIsRefused)
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), 3,
                                                                         QStringLiteral("in"))));
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+}
+
+// Watermark marks every page it reads, keeps the others as they were and
+// names them; also under the page's content (a background).
+TEST(UnreadPagesWatermark, ThePagesItReadsAreMarkedAndTheOthersNamed)
+{
+    const UnreadPageCase& c = unreadPageCases[0];
+    for (const bool below : {false, true}) {
+        SCOPED_TRACE(below ? "below" : "above");
+        TempEnvironment env;
+        const QString input = copiedFixture(env, c.file);
+        ASSERT_FALSE(input.isEmpty());
+        const PdfDocument document = openPdfFile(input);
+        const int pages = document.pageCount();
+        davu::ToolRun run;
+        const OverlayTarget target{input, QStringLiteral("in-marked"), below, watermarkArtifactProperties()};
+        ASSERT_TRUE(addWatermark(run, document, target, WatermarkStyle{watermarkText}).ok());
+        const ToolResult<PublishedOutputs> published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), 1);
+        EXPECT_EQ(published.value().notes,
+                  QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(c.unread))});
+        const PdfDocument written = openPdfFile(published.value().paths.front());
+        ASSERT_EQ(written.pageCount(), pages);
+        EXPECT_EQ(written.unreadablePages(), c.unread);
+        for (int page = 0; page < pages; ++page) {
+            if (c.unread.contains(page))
+                continue;
+            QString text = written.page(page).plainText();
+            EXPECT_TRUE(text.contains(watermarkText)) << "page " << page + 1;
+            EXPECT_EQ(text.remove(watermarkText).simplified(), document.page(page).plainText().simplified())
+                << "page " << page + 1;
+        }
+    }
+}
+
+// Compress writes the file anew, where such pages would come out empty: it
+// makes nothing and names them all, and that other programs may read them.
+TEST(UnreadPagesCompress, ItRefusesNamingThePages)
+{
+    TempEnvironment env;
+    const QString input = copiedFixture(env, "node-counts-more-pages-than-it-holds.pdf");
+    ASSERT_FALSE(input.isEmpty());
+    const PdfDocument document = openPdfFile(input);
+    ASSERT_EQ(document.unreadablePages(), QList<int>{2});
+    davu::ToolRun run;
+    const ToolStatus refused = compressPDFFile(run, document, input, QStringLiteral("in"), 0);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(),
+              ToolEngineError::message(Strings::format(Strings::toolsErrCompressUnreadable(),
+                                                       QStringLiteral("in"), Strings::pageList({2}))));
     EXPECT_TRUE(run.stagedPaths().isEmpty());
 }
 

@@ -383,4 +383,124 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
 
 } // namespace detail
 
+namespace {
+
+struct OverlayJob {
+    pdf_document* dst;
+    pdf_obj* dstPage;
+    pdf_obj* srcPage;
+    pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null
+    const char* drawing;   // the operators that draw the form, "%s" for its name
+    bool below;
+};
+
+// The page's content and `job`'s form in one drawing: the form's stream goes
+// first (under), or after the page's content, which is put between a q and
+// a Q of their own (over), so nothing that content leaves set moves it.
+mu::Caught placeOverlayForm(fz_context* ctx, const OverlayJob& job)
+{
+    pdf_graft_map* map = nullptr;
+    pdf_obj* form = nullptr;
+    fz_buffer* ops = nullptr;
+    pdf_obj* drawn = nullptr;
+    pdf_obj* opened = nullptr;
+    pdf_obj* closed = nullptr;
+    pdf_obj* contents = nullptr;
+    pdf_obj* array = nullptr;
+    fz_var(map);
+    fz_var(form);
+    fz_var(ops);
+    fz_var(drawn);
+    fz_var(opened);
+    fz_var(closed);
+    fz_var(contents);
+    fz_var(array);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        map = job.shared ? pdf_keep_graft_map(ctx, job.shared) : pdf_new_graft_map(ctx, job.dst);
+        form = detail::pageForm(ctx, map, job.dst, job.srcPage);
+        char name[32];
+        putUnderFreeName(ctx, ownResources(ctx, job.dstPage, PDF_NAME(XObject)), "DavuFm", form, name);
+        ops = fz_new_buffer(ctx, 256);
+        fz_append_printf(ctx, ops, job.drawing, name);
+        drawn = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+        // Held: putting the new array drops the page's old entry.
+        contents = pdf_keep_obj(ctx, pdf_dict_get(ctx, job.dstPage, PDF_NAME(Contents)));
+        const int had = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
+        array = pdf_new_array(ctx, job.dst, had + 3);
+        if (job.below) {
+            pdf_array_push(ctx, array, drawn);
+        } else {
+            fz_drop_buffer(ctx, ops);
+            ops = nullptr;
+            ops = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("q\n"), 2);
+            opened = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+            pdf_array_push(ctx, array, opened);
+        }
+        for (int i = 0; i < had; ++i)
+            pdf_array_push(ctx, array, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+        if (!job.below) {
+            fz_drop_buffer(ctx, ops);
+            ops = nullptr;
+            ops = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("\nQ\n"), 3);
+            closed = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+            pdf_array_push(ctx, array, closed);
+            pdf_array_push(ctx, array, drawn);
+        }
+        // Put on the page only whole: a failure leaves the page as it was.
+        pdf_dict_put(ctx, job.dstPage, PDF_NAME(Contents), array);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, array);
+        pdf_drop_obj(ctx, contents);
+        pdf_drop_obj(ctx, closed);
+        pdf_drop_obj(ctx, opened);
+        pdf_drop_obj(ctx, drawn);
+        fz_drop_buffer(ctx, ops);
+        pdf_drop_obj(ctx, form);
+        pdf_drop_graft_map(ctx, map);
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+} // namespace
+
+PdfStatus PdfPage::placeOverlay(const PdfPage& source, const QTransform& sourceToThis, bool below,
+                                const QByteArray& artifactProperties)
+{
+    if (!d || source.isNull())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
+    if (!sourceToThis.isAffine() || !sourceToThis.isInvertible())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("transform is not usable"));
+    // A property list of our own making: no "%", which the drawing's format would read.
+    if (artifactProperties.contains('%'))
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("artifact properties are not usable"));
+    // /Contents becomes a new array: one that other pages share stays as it is.
+    auto sourceDoc = PdfObjectAccess::page(source)->doc;
+    std::scoped_lock lock(d->doc->mutex, sourceDoc->mutex);
+    if (sourceDoc->locked)
+        return failed(PdfErrorCode::Locked, QStringLiteral("source document is locked"));
+    QByteArray drawing = "q " + cmOperator(sourceToThis) + " /%s Do Q";
+    if (!artifactProperties.isEmpty())
+        drawing = "/Artifact " + artifactProperties + " BDC\n" + drawing + "\nEMC";
+    drawing = "q\n" + drawing + "\nQ\n";
+    fz_context* ctx = mu::context();
+    pdf_graft_map* shared = nullptr;
+    if (detail::PlacementGrafts* grafts = d->doc->placementGrafts) {
+        mu::Caught made = mu::guarded(ctx, [&] { shared = grafts->mapFor(ctx, d->doc->doc, sourceDoc); });
+        if (made.failed())
+            return PdfStatus::failure(mu::toError(made, PdfErrorCode::WriteFailed));
+    }
+    const OverlayJob job{d->doc->doc, d->obj, PdfObjectAccess::page(source)->obj, shared, drawing.constData(), below};
+    mu::Caught caught = placeOverlayForm(ctx, job);
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    d->text.reset();
+    d->doc->objectStreams = d->doc->objectStreams || detail::keptObjectStreams(ctx, *sourceDoc);
+    return {};
+}
+
 } // namespace davu
