@@ -96,6 +96,23 @@ QList<int> allPages(const PdfDocument& document)
     return every;
 }
 
+// The one output a run published, after checking that it names the pages
+// kept as the file holds them and holds as many pages as its input.
+PdfDocument publishedKeepingUnread(davu::ToolRun& run, const QList<int>& unread, int pages)
+{
+    const ToolResult<PublishedOutputs> published = run.publish();
+    EXPECT_TRUE(published.ok());
+    if (!published.ok() || published.value().paths.size() != 1) {
+        ADD_FAILURE() << "one output expected";
+        return {};
+    }
+    EXPECT_EQ(published.value().notes,
+              QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(unread))});
+    PdfDocument written = openPdfFile(published.value().paths.front());
+    EXPECT_EQ(written.pageCount(), pages);
+    return written;
+}
+
 const UnreadPageTool unreadPageTools[] = {
     {"rotate",
      [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString&) {
@@ -187,12 +204,7 @@ TEST(UnreadPagesRotate, TheUnturnedPagesAreNamed)
     const int pages = document.pageCount();
     davu::ToolRun run;
     ASSERT_TRUE(rotatePagesToFile(run, document, QStringLiteral("in"), allPages(document), 90).ok());
-    const ToolResult<PublishedOutputs> published = run.publish();
-    ASSERT_TRUE(published.ok());
-    ASSERT_EQ(published.value().paths.size(), 1);
-    EXPECT_EQ(published.value().notes,
-              QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(c.unread))});
-    const PdfDocument written = openPdfFile(published.value().paths.front());
+    const PdfDocument written = publishedKeepingUnread(run, c.unread, pages);
     ASSERT_EQ(written.pageCount(), pages);
     for (int page = 0; page < pages; ++page) {
         if (!c.unread.contains(page))
@@ -232,12 +244,7 @@ TEST(UnreadPagesWatermark, ThePagesItReadsAreMarkedAndTheOthersNamed)
         davu::ToolRun run;
         const OverlayTarget target{input, QStringLiteral("in-marked"), below, watermarkArtifactProperties()};
         ASSERT_TRUE(addWatermark(run, document, target, WatermarkStyle{watermarkText}).ok());
-        const ToolResult<PublishedOutputs> published = run.publish();
-        ASSERT_TRUE(published.ok());
-        ASSERT_EQ(published.value().paths.size(), 1);
-        EXPECT_EQ(published.value().notes,
-                  QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(c.unread))});
-        const PdfDocument written = openPdfFile(published.value().paths.front());
+        const PdfDocument written = publishedKeepingUnread(run, c.unread, pages);
         ASSERT_EQ(written.pageCount(), pages);
         EXPECT_EQ(written.unreadablePages(), c.unread);
         for (int page = 0; page < pages; ++page) {

@@ -33,6 +33,14 @@ inline const std::pair<DrawnOutput, const char*> drawnOutputs[] = {
     {DrawnOutput::libraryExport, "the library's Export Flattened"},
     {DrawnOutput::flattenTool, "the Flatten tool"},
 };
+// The same with the editor's canvas first.
+inline const std::pair<DrawnOutput, const char*> canvasAndDrawnOutputs[] = {
+    {DrawnOutput::canvas, "the editor's canvas"},
+    {DrawnOutput::print, "Print to a file"},
+    {DrawnOutput::editorExport, "the editor's Export Flattened"},
+    {DrawnOutput::libraryExport, "the library's Export Flattened"},
+    {DrawnOutput::flattenTool, "the Flatten tool"},
+};
 
 // Paper of the shown page's size: a printed page lies where the page shows.
 inline QPageSize shownPaper(const OutputEditor& opened)

@@ -255,13 +255,7 @@ TEST(DrawnOutputsTest, AnnotationsWithoutAppearanceFollowTurnedAndCroppedPages)
         {"cropped off the media box's corner", 0, offCorner},
         {"cropped and turned by /Rotate 90", 90, offCorner},
     };
-    const std::pair<DrawnOutput, const char*> outputs[] = {
-        {DrawnOutput::canvas, "the editor's canvas"},
-        {DrawnOutput::print, "Print to a file"},
-        {DrawnOutput::editorExport, "the editor's Export Flattened"},
-        {DrawnOutput::libraryExport, "the library's Export Flattened"},
-        {DrawnOutput::flattenTool, "the Flatten tool"},
-    };
+    const auto& outputs = canvasAndDrawnOutputs;
     int made = 0;
     for (const auto& page : pages) {
         SCOPED_TRACE(page.name);
@@ -361,12 +355,7 @@ TEST(DrawnOutputsTest, FlagsChooseWhatPrintAndTheFlattenedCopiesShow)
         {6, false, false}, // Print and Hidden
         {36, true, false}, // Print and NoView
     };
-    const std::pair<DrawnOutput, const char*> outputs[] = {
-        {DrawnOutput::print, "Print to a file"},
-        {DrawnOutput::editorExport, "the editor's Export Flattened"},
-        {DrawnOutput::libraryExport, "the library's Export Flattened"},
-        {DrawnOutput::flattenTool, "the Flatten tool"},
-    };
+    const auto& outputs = drawnOutputs;
     for (const bool appearance : {false, true}) {
         SCOPED_TRACE(appearance ? "with an appearance" : "without an appearance");
         const QString folder = env.root() + (appearance ? QStringLiteral("/with") : QStringLiteral("/without"));
@@ -540,13 +529,7 @@ TEST(DrawnOutputsTest, APageTurnedInTheWindowIsDrawnByEveryOutputAsTheTurnedFile
         {"turned by /Rotate 270 and cropped, then a half", 270, cropped, 2,
          [](SavePieces& editor) { return turnInPageManager(editor, 0, 2); }},
     };
-    const std::pair<DrawnOutput, const char*> outputs[] = {
-        {DrawnOutput::canvas, "the editor's canvas"},
-        {DrawnOutput::print, "Print to a file"},
-        {DrawnOutput::editorExport, "the editor's Export Flattened"},
-        {DrawnOutput::libraryExport, "the library's Export Flattened"},
-        {DrawnOutput::flattenTool, "the Flatten tool"},
-    };
+    const auto& outputs = canvasAndDrawnOutputs;
     int made = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
