@@ -4,9 +4,7 @@
 // into the input file by an incremental update, so the file's text, links,
 // forms and outline stay as they were. Where that cannot be done (encrypted
 // input, a file the raw layer cannot merge into), every page is redrawn into
-// a new PDF with the overlay above or under it. A damaged file with pages
-// that cannot be read takes the overlay on the pages that can, by an update
-// of the file that keeps the others as it holds them.
+// a new PDF with the overlay above or under it.
 
 #include "doctools/ToolEngineError.h"
 

@@ -1,14 +1,13 @@
 // Tools on damaged files with pages the program cannot read but other
-// readers read on. Rotate, Split, Merge and Watermark carry such a page as
-// the file holds it (an update of the file itself): each page Poppler reads
-// of the input it reads of the outputs, and Rotate and Watermark name the
-// pages they could not change. A write that cannot carry them (a new
+// readers read on. Rotate, Split and Merge carry such a page as the file
+// holds it (an update of the file itself): each page Poppler reads of the
+// input it reads of the outputs, and Rotate names the pages it could not
+// change. A write that cannot carry them (a new
 // protection) is refused, naming the page; Compress, which writes the file
 // anew, refuses naming them all.
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/CompressionEngines.h"
-#include "doctools/OverlayEngine.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/PagePlacement.h"
 #include "strings/Strings.h"
@@ -86,7 +85,6 @@ struct UnreadPageTool {
 };
 
 // Not a character of the inputs' texts.
-const QString watermarkText = QStringLiteral("#");
 
 QList<int> allPages(const PdfDocument& document)
 {
@@ -127,14 +125,6 @@ const UnreadPageTool unreadPageTools[] = {
          return mergePDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
      },
      true},
-    {"watermark",
-     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
-         const ToolResult<OverlayPath> made = addWatermark(
-             run, input, OverlayTarget{path, QStringLiteral("in-marked"), false, watermarkArtifactProperties()},
-             WatermarkStyle{watermarkText});
-         return made.ok() ? ToolStatus() : toolFailure(made.error());
-     },
-     false, "#"},
 };
 
 class UnreadPagesToolsTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -227,35 +217,6 @@ TEST(UnreadPagesRotateRefusal, AWriteThatWouldEmptyThePageIsRefused)
     EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), 3,
                                                                         QStringLiteral("in"))));
     EXPECT_TRUE(run.stagedPaths().isEmpty());
-}
-
-// Watermark marks every page it reads, keeps the others as they were and
-// names them; also under the page's content (a background).
-TEST(UnreadPagesWatermark, ThePagesItReadsAreMarkedAndTheOthersNamed)
-{
-    const UnreadPageCase& c = unreadPageCases[0];
-    for (const bool below : {false, true}) {
-        SCOPED_TRACE(below ? "below" : "above");
-        TempEnvironment env;
-        const QString input = copiedFixture(env, c.file);
-        ASSERT_FALSE(input.isEmpty());
-        const PdfDocument document = openPdfFile(input);
-        const int pages = document.pageCount();
-        davu::ToolRun run;
-        const OverlayTarget target{input, QStringLiteral("in-marked"), below, watermarkArtifactProperties()};
-        ASSERT_TRUE(addWatermark(run, document, target, WatermarkStyle{watermarkText}).ok());
-        const PdfDocument written = publishedKeepingUnread(run, c.unread, pages);
-        ASSERT_EQ(written.pageCount(), pages);
-        EXPECT_EQ(written.unreadablePages(), c.unread);
-        for (int page = 0; page < pages; ++page) {
-            if (c.unread.contains(page))
-                continue;
-            QString text = written.page(page).plainText();
-            EXPECT_TRUE(text.contains(watermarkText)) << "page " << page + 1;
-            EXPECT_EQ(text.remove(watermarkText).simplified(), document.page(page).plainText().simplified())
-                << "page " << page + 1;
-        }
-    }
 }
 
 // Compress writes the file anew, where such pages would come out empty: it
