@@ -102,6 +102,8 @@ TOOL_STEPS = ["compress", "rotate", "split", "watermark"]
 STEPS = EDITOR_STEPS + TOOL_STEPS
 # A tool's refusal of a page, as its error alert words it.
 PAGE_REFUSAL = re.compile(r"^Page (\d+) of .* could not be read\. Nothing was made\.")
+# Compress names every page it could not read, after the last colon.
+PAGES_REFUSAL = re.compile(r"^Nothing was made: a compressed copy would lose pages of .*: ((?:Page \d+(?:, )?)+)\.$")
 # Compress's word that its output would be no smaller: no output, and no fault.
 NO_GAIN = "This file is already optimized"
 READERS = ["poppler", "mupdf", "pdfjs"]
@@ -778,7 +780,12 @@ def tool_outcome(result):
         return "no gain", None
     if errors:
         refusal = PAGE_REFUSAL.match(errors[0])
-        return ("refused", int(refusal.group(1))) if refusal else ("failed", None)
+        if refusal:
+            return "refused", [int(refusal.group(1))]
+        refusal = PAGES_REFUSAL.match(errors[0])
+        if refusal:
+            return "refused", [int(n) for n in re.findall(r"\d+", refusal.group(1))]
+        return "failed", None
     if tool.get("outputs") and tool.get("finished"):
         return "ok", None
     return "no run", None
@@ -789,19 +796,24 @@ def judge_tool(facts, result, step, timeout):
     each reader reads of the page it refused."""
     tool = result.get("tool", {})
     outcome, page = tool_outcome(result)
-    verdict = {"written": outcome == "ok", "outcome": outcome, "refused_page": page,
+    pages = page or []
+    verdict = {"written": outcome == "ok", "outcome": outcome, "refused_page": pages[0] if pages else None,
                "error": (tool.get("errors") or tool.get("sheetRefusals") or [""])[0][:300]}
     if outcome == "refused":
         # The reader's page with the page object the program read there, else the
         # page at that place.
         shown = result.get("pageObjects") or []
-        number = shown[page - 1] if 0 < page <= len(shown) else 0
         verdict["refused_reads"] = {}
         for reader in READERS:
             objects, texts = reader_pages(facts["readings"][reader])
-            at = objects.index(number) if number and objects and number in objects else page - 1
-            read = texts[at] if texts and 0 <= at < len(texts) else None
-            verdict["refused_reads"][reader] = None if read is None else " ".join(read.split())[:200]
+            reads = []
+            for page in pages:
+                number = shown[page - 1] if 0 < page <= len(shown) else 0
+                at = objects.index(number) if number and objects and number in objects else page - 1
+                read = texts[at] if texts and 0 <= at < len(texts) else None
+                if read is not None:
+                    reads.append(" ".join(read.split()))
+            verdict["refused_reads"][reader] = " ".join(reads)[:200] if reads else None
     if outcome != "ok":
         return verdict
     outputs = tool["outputs"]
