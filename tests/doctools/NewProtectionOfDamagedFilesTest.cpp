@@ -78,6 +78,18 @@ const PasswordTool passwordTools[] = {
      {"P1", "P2", "P3"}},
 };
 
+// A protected output written whole: nothing of the input's plain bytes at its
+// start, none of its page text in the clear, sound under the new password.
+void expectWrittenWholeUnderTheNewPassword(const QString& out, const QByteArray& input)
+{
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_FALSE(written.startsWith(input.left(input.indexOf("endobj"))));
+    EXPECT_FALSE(written.contains(clearContentText));
+    expectSoundPdf(out, newOutputPassword);
+}
+
 TEST(NewProtectionOfDamagedFiles, OutputHoldsNoPlainBytesOfTheInputOrIsRefusedNamingThePage)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
@@ -117,13 +129,8 @@ TEST(NewProtectionOfDamagedFiles, OutputHoldsNoPlainBytesOfTheInputOrIsRefusedNa
             ASSERT_TRUE(published.ok());
             ASSERT_EQ(published.value().paths.size(), 1);
             const QString out = published.value().paths.front();
-            QFile file(out);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray written = file.readAll();
-            EXPECT_FALSE(written.startsWith(input.bytes.left(input.bytes.indexOf("endobj"))));
-            EXPECT_FALSE(written.contains(clearContentText));
             EXPECT_EQ(requiresPassword(out), std::optional<bool>(true));
-            expectSoundPdf(out, newOutputPassword);
+            expectWrittenWholeUnderTheNewPassword(out, input.bytes);
             const QStringList texts = pageTexts(openPdfFile(out, newOutputPassword));
             ASSERT_EQ(texts.size(), tool.texts.size());
             for (qsizetype i = 0; i < texts.size(); ++i)
@@ -166,12 +173,7 @@ TEST(NewProtectionOfDamagedFiles, StagedPlainFileIsProtectedWholeOrNotPublished)
             continue;
         }
         const QString out = published.value().paths.front();
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray written = file.readAll();
-        EXPECT_FALSE(written.startsWith(c.bytes.left(c.bytes.indexOf("endobj"))));
-        EXPECT_FALSE(written.contains(clearContentText));
-        expectSoundPdf(out, newOutputPassword);
+        expectWrittenWholeUnderTheNewPassword(out, c.bytes);
         EXPECT_EQ(pageTexts(openPdfFile(out, newOutputPassword)), (QStringList{"P1", "P2", "P3"}));
     }
 }
