@@ -472,8 +472,23 @@ def watermark_compare(mark):
     return compare
 
 
-def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts):
+def majority_reading(others, k, pages_in):
+    """What the other readers agree the input's page k holds (without white space), where
+    they read as many pages as this reader and read that page alike; else None."""
+    flats = [squeeze(t[k]) for t in others if t is not None and len(t) == pages_in]
+    if len(flats) < 2 or any(f != flats[0] for f in flats) or not flats[0]:
+        return None
+    return flats[0]
+
+
+def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts, others=()):
     """Compares one reader's pages of the input and of the output.
+
+    A page this reader read otherwise than every other reader in the input, and
+    reads in the output as they all read it in the input, is "disputed", not
+    worse: the output took the reading of the majority (a /Length far past its
+    stream that Poppler reads on through the next objects, object streams that
+    hold each other).
 
     before/after: (objects, texts); numbered_alike: the output keeps the
     input's object numbers (it starts with the input's bytes); shown_out: the
@@ -483,7 +498,7 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
     in_objects, in_texts = before
     out_objects, out_texts = after
     verdict = {"mode": None, "checked": 0, "same": 0, "less": 0, "emptied": 0, "other": 0, "missing": 0,
-               "moved": 0, "reordered": 0, "gained": 0, "pages_in": len(in_texts or []),
+               "moved": 0, "reordered": 0, "gained": 0, "disputed": 0, "pages_in": len(in_texts or []),
                "pages_out": len(out_texts or []),
                "bad": []}
     if not in_texts:
@@ -569,7 +584,12 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
         used.add(at)
         flat = flat_out[at]
         kind = compare(flat_in, flat)
-        if kind is None and not flat_in and flat:
+        majority = majority_reading(others, k, len(in_texts)) if kind else None
+        if majority is not None and compare(majority, flat) is None:
+            verdict["disputed"] += 1
+            verdict["bad"].append([k + 1, "disputed", at + 1])
+            kind = None
+        elif kind is None and not flat_in and flat:
             verdict["gained"] += 1
         elif kind is None:
             verdict["same"] += 1
@@ -706,6 +726,11 @@ def judge_annotations(result, path, numbered_alike, timeout, pdfjs=None):
     return verdict
 
 
+def others_read(facts, reader):
+    """The other readers' texts of the input's pages (None where one read none)."""
+    return [facts["readings"][r]["texts"] for r in READERS if r != reader]
+
+
 def judge(facts, result, step, work_copy, output, timeout):
     """Everything the step's written file is judged on."""
     original = facts["bytes_path"]
@@ -734,7 +759,7 @@ def judge(facts, result, step, work_copy, output, timeout):
             verdict[reader] = {"mode": "reader timed out", "checked": 0, "bad": []}
             continue
         verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), reader_pages(after[reader]), alike,
-                                       shown_out, deleted, edited)
+                                       shown_out, deleted, edited, others=others_read(facts, reader))
     verdict["annotations"] = judge_annotations(result, output, alike, timeout,
                                                None if "pdfjs" in after.get("timed_out", []) else after.get("pdfjs"))
     rc_in = facts["readings"]["qpdf_check"]["rc"]
@@ -851,7 +876,7 @@ def judge_tool(facts, result, step, timeout):
             continue
         out_objects, out_texts = reader_pages(after[reader])
         verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), (None, out_texts), False, shown,
-                                       None, None, compare)
+                                       None, None, compare, others_read(facts, reader))
         # Moves are not judged here: the outputs number their pages anew.
         verdict[reader]["moved"] = verdict[reader]["reordered"] = 0
         if verdict[reader].get("emptied") or verdict[reader].get("missing"):
@@ -987,12 +1012,14 @@ def tool_summary(step, done):
     lines.append(f"{step}: " + ", ".join(f"{k} {v}" for k, v in notes.items()))
     for reader in READERS:
         vs = [e["verdict"][reader] for e in judged]
-        total = {k: sum(v.get(k, 0) for v in vs) for k in ["checked", "less", "emptied", "other", "missing", "gained"]}
+        total = {k: sum(v.get(k, 0) for v in vs) for k in ["checked", "less", "emptied", "other", "missing", "gained",
+                                                            "disputed"]}
         files = sum(bool(v.get("worse")) for v in vs)
         slow = sum(v["mode"] == "reader timed out" for v in vs)
         lines.append(f"  {reader}: pages checked {total['checked']}, less text {total['less']} "
                      f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
-                     f"— in {files} files; gained text {total['gained']}; outputs it took too long to read {slow}")
+                     f"— in {files} files; gained text {total['gained']}; read as the other readers read the input "
+                     f"{total['disputed']}; outputs it took too long to read {slow}")
     q = [e["verdict"]["qpdf"] for e in judged]
     lines.append(f"  qpdf --check: runs checked {len(q)}, passing before {sum(x['rc_in'] == 0 for x in q)} "
                  f"after {sum(x['rc_out'] == 0 for x in q)}, new messages in {sum(bool(x['new_count']) for x in q)} "
@@ -1048,14 +1075,15 @@ def summary(entries):
         for reader in READERS:
             vs = [e["verdict"][reader] for e in judged]
             total = {k: sum(v.get(k, 0) for v in vs) for k in
-                     ["checked", "less", "emptied", "other", "missing", "moved", "reordered", "gained"]}
+                     ["checked", "less", "emptied", "other", "missing", "moved", "reordered", "gained", "disputed"]}
             files = sum(bool(v.get("worse")) for v in vs)
             moved_files = sum(bool(v.get("moved")) for v in vs)
             slow = sum(v["mode"] == "reader timed out" for v in vs)
             lines.append(f"  {reader}: pages checked {total['checked']}, less text {total['less']} "
                          f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
                          f"— in {files} files; moved {total['moved']} (in {moved_files} files), of them out of "
-                         f"order {total['reordered']}; gained text {total['gained']}; outputs it took too long "
+                         f"order {total['reordered']}; gained text {total['gained']}; read as the other readers read "
+                         f"the input {total['disputed']}; outputs it took too long "
                          f"to read {slow}")
         if "pdfjs" in READERS:
             lines.append("  pdfjs: of the annotations in the file on their page, shown there/elsewhere/not at all "
@@ -1081,7 +1109,7 @@ def csv_rows(entries):
                "alerts": " || ".join(r.get("alerts", []))[:300]}
         for reader in READERS:
             rv = v.get(reader, {})
-            for k in ["mode", "checked", "less", "emptied", "other", "missing", "moved", "reordered"]:
+            for k in ["mode", "checked", "less", "emptied", "other", "missing", "moved", "reordered", "disputed"]:
                 row[f"{reader}_{k}"] = rv.get(k)
             row[f"{reader}_bad"] = json.dumps(rv.get("bad", []))[:300]
         if e["step"] in TOOL_STEPS:
