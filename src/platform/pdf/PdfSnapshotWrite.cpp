@@ -129,6 +129,38 @@ PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& cau
     return PdfStatus::failure(error);
 }
 
+// Of the objects `taken` as null, those MuPDF still cannot load: an object
+// held in an object stream that is itself held in one that holds it again
+// (no reader reads anything of them) reads through the file's entry again,
+// which a null put over it does not hide. They are entered as free in the
+// document's update, which is what every reader takes them for, so that the
+// write does not stop at them; so is object 0, the head of the free list,
+// where such a file's table names it as held in an object stream.
+void freeWhatStillCannotBeLoaded(fz_context* ctx, pdf_document* doc, QList<int> taken)
+{
+    char first = 'f';
+    mu::guarded(ctx, [&] { first = pdf_get_xref_entry_no_null(ctx, doc, 0)->type; });
+    if (first == 'o' || first == 'n')
+        taken.prepend(0);
+    for (int num : taken) {
+        if (num > 0 && !mu::guarded(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); }).failed())
+            continue;
+        if (doc->num_incremental_sections == 0 || doc->xref_base != 0 || num >= doc->xref_sections[0].num_objects)
+            continue;
+        for (pdf_xref_subsec* sub = doc->xref_sections[0].subsec; sub; sub = sub->next) {
+            if (num < sub->start || num >= sub->start + sub->len)
+                continue;
+            pdf_xref_entry& entry = sub->table[num - sub->start];
+            pdf_drop_obj(ctx, entry.obj);
+            fz_drop_buffer(ctx, entry.stm_buf);
+            entry = pdf_xref_entry{};
+            entry.type = 'f';
+            davuLog("[PDF]", "object %d cannot be loaded; snapshotted as free", num);
+            break;
+        }
+    }
+}
+
 // The live document written whole as it stands into the snapshot open as
 // `fd`, without collecting (which would renumber the objects our handles
 // hold). Objects MuPDF cannot read are written as the null (or empty
@@ -164,6 +196,7 @@ PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd, const 
             davuLog("[PDF]", "the stream of object %d cannot be read; snapshotted empty", num);
         state.takenAsEmpty.insert(taken.objects.begin(), taken.objects.end());
         state.takenAsEmpty.insert(taken.streams.begin(), taken.streams.end());
+        freeWhatStillCannotBeLoaded(ctx, state.doc, taken.objects);
         if (!taken.objects.isEmpty() || !taken.streams.isEmpty())
             caught = write();
     }
