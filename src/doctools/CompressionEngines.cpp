@@ -7,6 +7,8 @@
 #include "pdfraw/MiniZip.h"
 #include "platform/pdf/PdfBytesWrite.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfOutputProtection.h"
 #include "strings/Strings.h"
 
@@ -46,6 +48,39 @@ std::optional<QByteArray> readSource(const QString& path)
     return bytes;
 }
 
+// `document`, or where it has pages it cannot read, its file read again as
+// Repair reads it, in which those pages can be read (put in `carried`). None
+// where one of them still cannot be read, or where the reading would put
+// another page in the place of one the document reads: `carried` then names
+// the pages that cannot be read.
+std::optional<PdfDocument> withUnreadPagesReadAgain(const PdfDocument& document, QList<int>* carried)
+{
+    const QList<int> unreadable = document.unreadablePages();
+    *carried = unreadable;
+    if (unreadable.isEmpty())
+        return document;
+    PdfResult<PdfDocument> reading = document.readAgainAsRepairReads();
+    if (!reading.ok() || reading.value().isLocked())
+        return std::nullopt;
+    const PdfDocument again = reading.value();
+    const int pages = document.pageCount();
+    if (again.pageCount() != pages)
+        return std::nullopt;
+    const QList<int> still = again.unreadablePages();
+    if (!still.isEmpty()) {
+        *carried = still;
+        return std::nullopt;
+    }
+    for (int i = 0; i < pages; ++i) {
+        if (unreadable.contains(i))
+            continue;
+        if (PdfObject::pageDictionary(again.page(i)).objectNumber()
+            != PdfObject::pageDictionary(document.page(i)).objectNumber())
+            return std::nullopt;
+    }
+    return again;
+}
+
 } // namespace
 
 bool compressionGainAccepted(qint64 sourceSize, qint64 resultSize)
@@ -59,13 +94,17 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     static constexpr double dpi[] = {72, 110, 150};
     static constexpr double quality[] = {0.5, 0.65, 0.8};
     const int index = std::clamp(preset, 0, 2);
-    // A page that cannot be read here stops the tool: the compressed copy is
-    // the file written anew, where it would come out empty, though other
-    // programs may read it in the file as it stands. An update of the file
-    // that keeps it would make the file larger, not smaller.
-    if (const QList<int> unreadable = document.unreadablePages(); !unreadable.isEmpty())
-        return fail(Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(unreadable)));
-    const int pages = document.pageCount();
+    // The compressed copy is the file written anew, where a page that cannot
+    // be read here would come out empty, though other programs may read it
+    // in the file as it stands (an update of the file that keeps it would
+    // make the file larger, not smaller). Such pages are read again from the
+    // file's bytes as Repair reads them, each in its place; one that still
+    // cannot be read stops the tool.
+    QList<int> carried;
+    const std::optional<PdfDocument> source = withUnreadPagesReadAgain(document, &carried);
+    if (!source)
+        return fail(Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(carried)));
+    const int pages = source->pageCount();
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };
 
@@ -102,14 +141,14 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     }
     if (auto s = run.check(); !s)
         return s;
-    if (!result && !document.isEncrypted()) {
-        if (auto serialised = document.writeToData(classic, &serialisedPages); serialised.ok())
+    if (!result && !source->isEncrypted()) {
+        if (auto serialised = source->writeToData(classic, &serialisedPages); serialised.ok())
             result = attempt(serialised.value());
     }
     if (!result) {
         PdfWriteOptions plain = classic;
         plain.encryption = PdfEncryption::None;
-        if (auto serialised = document.writeToData(plain, &serialisedPages); serialised.ok())
+        if (auto serialised = source->writeToData(plain, &serialisedPages); serialised.ok())
             result = attempt(serialised.value());
         if (!result)
             return lost ? *lost : fail(Strings::toolsErrNotMade());
@@ -139,6 +178,7 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
         // A disk that refused it is named in the system's words.
         return toolFailure(outputFailure(staged.error()));
     }
+    noteKeptUnreadable(run, carried);
     notePartialPages(run, serialisedPages.partialPages);
     return {};
 }
