@@ -48,37 +48,85 @@ std::optional<QByteArray> readSource(const QString& path)
     return bytes;
 }
 
-// `document`, or where it has pages it cannot read, its file read again as
-// Repair reads it, in which those pages can be read (put in `carried`). None
-// where one of them still cannot be read, or where the reading would put
-// another page in the place of one the document reads: `carried` then names
-// the pages that cannot be read.
-std::optional<PdfDocument> withUnreadPagesReadAgain(const PdfDocument& document, QList<int>* carried)
+// What a compressed copy is written from: the document, or where it has
+// pages it cannot read, its file read again as Repair reads it, the pages
+// placed as Repair places them.
+struct CompressedSource {
+    std::optional<PdfDocument> document; // none: the pages in `unread` would be lost
+    QList<int> carried;                  // read again from the file's bytes
+    QList<int> unread;
+};
+
+// Whether each page placed in a place `document` cannot read stands, by
+// its object number, between the pages it reads on either side of it: as
+// the file's producer numbered its pages. A page object placed elsewhere
+// (the tree lost it at another place) would move pages for every reader.
+bool placedInTheFilesOrder(const PdfDocument& document, const PdfDocument& again, const QList<int>& placed)
 {
+    const auto number = [](const PdfDocument& d, int i) { return PdfObject::pageDictionary(d.page(i)).objectNumber(); };
     const QList<int> unreadable = document.unreadablePages();
-    *carried = unreadable;
-    if (unreadable.isEmpty())
-        return document;
+    for (int i : placed) {
+        const int num = number(again, i);
+        int before = i - 1;
+        while (before >= 0 && unreadable.contains(before))
+            --before;
+        int after = i + 1;
+        while (after < document.pageCount() && unreadable.contains(after))
+            ++after;
+        if ((before >= 0 && number(document, before) >= num)
+            || (after < document.pageCount() && number(document, after) <= num))
+            return false;
+    }
+    return true;
+}
+
+// Every page `document` reads keeps its place and its page object in the
+// reading; a place the document cannot read gets the page object the file
+// holds there that the tree no longer reaches (a damaged /Kids entry), as
+// Poppler reads such a file. Where a page still cannot be read or the file
+// holds none for a place (it would come out empty), or the reading would
+// count or place the pages otherwise, there is no source.
+CompressedSource compressedSource(const PdfDocument& document)
+{
+    CompressedSource source;
+    const QList<int> unreadable = document.unreadablePages();
+    source.unread = unreadable;
+    if (unreadable.isEmpty()) {
+        source.document = document;
+        return source;
+    }
     PdfResult<PdfDocument> reading = document.readAgainAsRepairReads();
     if (!reading.ok() || reading.value().isLocked())
-        return std::nullopt;
-    const PdfDocument again = reading.value();
+        return source;
+    // A private copy: placing the pages changes nothing of the document.
+    PdfDocument again = reading.value();
     const int pages = document.pageCount();
+    const QList<int> emptied = again.mendPageTree();
     if (again.pageCount() != pages)
-        return std::nullopt;
-    const QList<int> still = again.unreadablePages();
-    if (!still.isEmpty()) {
-        *carried = still;
-        return std::nullopt;
+        return source;
+    if (const QList<int> still = again.unreadablePages(); !still.isEmpty()) {
+        source.unread = still;
+        return source;
     }
     for (int i = 0; i < pages; ++i) {
         if (unreadable.contains(i))
             continue;
-        if (PdfObject::pageDictionary(again.page(i)).objectNumber()
-            != PdfObject::pageDictionary(document.page(i)).objectNumber())
-            return std::nullopt;
+        if (emptied.contains(i)
+            || PdfObject::pageDictionary(again.page(i)).objectNumber()
+                   != PdfObject::pageDictionary(document.page(i)).objectNumber())
+            return source;
     }
-    return again;
+    QList<int> blank;
+    for (int i : unreadable)
+        (emptied.contains(i) ? blank : source.carried).append(i);
+    if (!blank.isEmpty()) {
+        source.unread = blank;
+        return source;
+    }
+    if (!placedInTheFilesOrder(document, again, source.carried))
+        return source;
+    source.document = again;
+    return source;
 }
 
 } // namespace
@@ -98,12 +146,13 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     // be read here would come out empty, though other programs may read it
     // in the file as it stands (an update of the file that keeps it would
     // make the file larger, not smaller). Such pages are read again from the
-    // file's bytes as Repair reads them, each in its place; one that still
-    // cannot be read stops the tool.
-    QList<int> carried;
-    const std::optional<PdfDocument> source = withUnreadPagesReadAgain(document, &carried);
-    if (!source)
-        return fail(Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(carried)));
+    // file's bytes, each in its place; one that still cannot be read stops
+    // the tool.
+    const CompressedSource placed = compressedSource(document);
+    if (!placed.document)
+        return fail(
+            Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(placed.unread)));
+    const PdfDocument* source = &*placed.document;
     const int pages = source->pageCount();
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };
@@ -178,7 +227,7 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
         // A disk that refused it is named in the system's words.
         return toolFailure(outputFailure(staged.error()));
     }
-    noteKeptUnreadable(run, carried);
+    noteKeptUnreadable(run, placed.carried);
     notePartialPages(run, serialisedPages.partialPages);
     return {};
 }
