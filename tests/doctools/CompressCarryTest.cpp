@@ -83,22 +83,26 @@ QByteArray pageObject(int num, int contents, const QByteArray& afterHeader = "\n
            + QByteArray::number(contents) + " 0 R >>\nendobj";
 }
 
-// Three pages whose first page object's header ends in a vertical tab, no
-// white space of PDF's: the program cannot read that page, Poppler reads
-// the other two in its first two places, and the file read leniently holds
-// it. The page contents carry plenty a compressed copy can do without.
-QByteArray firstPageUnreadPdf()
+// Four pages, Walnut, Hazel, Almond and Pecan, under one node listing
+// `kids` of objects 4 to 7 (a page object's header ending in `headerEnd`
+// where given). The page contents carry plenty a compressed copy can do
+// without.
+QByteArray fourPagePdf(const QByteArray& kids, int count, int oddHeader = 0, const QByteArray& headerEnd = "\n")
 {
-    return classicFile({"1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj",
-                        "2 0 obj\n<< /Type /Pages /Kids [7 0 R 8 0 R 9 0 R] /Count 3 >>\nendobj",
-                        "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj",
-                        contentObject(4, "Walnut", 400), contentObject(5, "Hazel", 400), contentObject(6, "Almond", 400),
-                        pageObject(7, 4, "\v"), pageObject(8, 5), pageObject(9, 6)},
-                       "/Root 1 0 R");
+    QList<QByteArray> objects{"1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj",
+                              "2 0 obj\n<< /Type /Pages /Kids " + kids + " /Count " + QByteArray::number(count)
+                                  + " >>\nendobj",
+                              "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj"};
+    for (int num = 4; num <= 7; ++num)
+        objects.append(pageObject(num, num + 4, num == oddHeader ? headerEnd : QByteArray("\n")));
+    const char* words[] = {"Walnut", "Hazel", "Almond", "Pecan"};
+    for (int i = 0; i < 4; ++i)
+        objects.append(contentObject(8 + i, words[i], 300));
+    return classicFile(objects, "/Root 1 0 R");
 }
 
 // Poppler's text of every page it reads text on, as a sorted list: it
-// numbers the pages of the input past the one it cannot place.
+// numbers the pages of such inputs otherwise than the program does.
 QStringList popplerTextsRead(const QString& path, int pages)
 {
     QStringList read = popplerPageTexts(path, pages);
@@ -107,42 +111,70 @@ QStringList popplerTextsRead(const QString& path, int pages)
     return read;
 }
 
-// A page the program cannot read but the file holds goes into the copy as
-// the file holds it, named; whatever Poppler read of the input it reads of
-// the copy.
-TEST(CompressCarry, APageTheFileHoldsIsCarriedAndNamed)
+struct UnreadPageCase {
+    const char* name;
+    QByteArray pdf;
+    QList<int> unread;   // the pages (0-based) the program cannot read
+    QStringList written; // the copy's pages as the program reads them; none: refused
+};
+
+// Pages the program cannot read but the file holds go into the copy as the
+// file holds them, named, and whatever Poppler read of the input it reads
+// of the copy. Where the file's own order does not tell which page object
+// stands in a place, the tool makes nothing and names the pages.
+TEST(CompressCarry, PagesTheFileHoldsAreCarriedAndNamed)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
-    TempEnvironment env;
-    const QString input = QDir(env.root()).filePath(QStringLiteral("in.pdf"));
-    {
-        QFile file(input);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(firstPageUnreadPdf());
-    }
-    const PdfDocument document = openPdfFile(input);
-    ASSERT_EQ(document.unreadablePages(), QList<int>{0});
-    const int pages = document.pageCount();
-    const QStringList before = popplerTextsRead(input, pages);
-    ASSERT_FALSE(before.isEmpty());
+    const QStringList all{"Walnut", "Hazel", "Almond", "Pecan"};
+    const UnreadPageCase cases[] = {
+        // A vertical tab, no white space of PDF's, ends the first page's
+        // object header: read leniently, it is the first page.
+        {"header", fourPagePdf("[4 0 R 5 0 R 6 0 R 7 0 R]", 4, 4, "\v"), {0}, all},
+        // "0R" ends the kids: the pages after it are in no list, and take
+        // the places the count leaves in the order of their numbers.
+        {"kids in order", fourPagePdf("[4 0 R 5 0 R 6 0R ]", 4), {2, 3}, all},
+        // Numbered before the pages the tree lists: where they stand is
+        // not the file's order.
+        {"kids out of order", fourPagePdf("[6 0 R 7 0 R 4 0R ]", 4), {2, 3}, {}},
+    };
+    for (const UnreadPageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempEnvironment env;
+        const QString input = QDir(env.root()).filePath(QStringLiteral("in.pdf"));
+        {
+            QFile file(input);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.pdf);
+        }
+        const PdfDocument document = openPdfFile(input);
+        ASSERT_EQ(document.unreadablePages(), c.unread);
+        const int pages = document.pageCount();
 
-    davu::ToolRun run;
-    const ToolStatus status = compressPDFFile(run, document, input, QStringLiteral("in"), 0);
-    ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
-    const ToolResult<PublishedOutputs> published = run.publish();
-    ASSERT_TRUE(published.ok());
-    ASSERT_EQ(published.value().paths.size(), 1);
-    const QString output = published.value().paths.front();
-    EXPECT_EQ(published.value().notes,
-              QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList({0}))});
-    EXPECT_LT(QFileInfo(output).size(), QFileInfo(input).size());
-    const PdfDocument written = openPdfFile(output);
-    EXPECT_EQ(pageTexts(written), (QStringList{"Walnut", "Hazel", "Almond"}));
-    const QStringList after = popplerTextsRead(output, pages);
-    for (const QString& text : before)
-        EXPECT_TRUE(after.contains(text)) << text.toStdString();
-    // The document the user has open is as it was.
-    EXPECT_EQ(document.unreadablePages(), QList<int>{0});
+        davu::ToolRun run;
+        const ToolStatus status = compressPDFFile(run, document, input, QStringLiteral("in"), 0);
+        if (c.written.isEmpty()) {
+            ASSERT_FALSE(status.ok());
+            EXPECT_EQ(status.error(),
+                      ToolEngineError::message(Strings::format(Strings::toolsErrCompressUnreadable(),
+                                                               QStringLiteral("in"), Strings::pageList(c.unread))));
+            EXPECT_TRUE(run.stagedPaths().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
+        const ToolResult<PublishedOutputs> published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), 1);
+        const QString output = published.value().paths.front();
+        EXPECT_EQ(published.value().notes,
+                  QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(c.unread))});
+        EXPECT_LT(QFileInfo(output).size(), QFileInfo(input).size());
+        EXPECT_EQ(pageTexts(openPdfFile(output)), c.written);
+        const QStringList after = popplerTextsRead(output, pages);
+        for (const QString& text : popplerTextsRead(input, pages))
+            EXPECT_TRUE(after.contains(text)) << text.toStdString();
+        // The document the user has open is as it was.
+        EXPECT_EQ(document.unreadablePages(), c.unread);
+    }
 }
 
 // Object streams that hold each other: the objects in them are read by no
