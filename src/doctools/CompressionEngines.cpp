@@ -57,24 +57,30 @@ struct CompressedSource {
     QList<int> unread;
 };
 
-// Whether each page placed in a place `document` cannot read stands, by
-// its object number, between the pages it reads on either side of it: as
-// the file's producer numbered its pages. A page object placed elsewhere
-// (the tree lost it at another place) would move pages for every reader.
-bool placedInTheFilesOrder(const PdfDocument& document, const PdfDocument& again, const QList<int>& placed)
+// The object number of each page of `document`, found in one walk.
+QList<int> pageObjects(const PdfDocument& document)
 {
-    const auto number = [](const PdfDocument& d, int i) { return PdfObject::pageDictionary(d.page(i)).objectNumber(); };
-    const QList<int> unreadable = document.unreadablePages();
-    for (int i : placed) {
-        const int num = number(again, i);
+    QList<int> numbers;
+    for (const PdfPage& page : document.pages())
+        numbers.append(page.isNull() ? 0 : PdfObject::pageDictionary(page).objectNumber());
+    return numbers;
+}
+
+// Whether each page object `placed` puts in a place the document cannot
+// read (`unreadable`; `shown` gives the others) stands, by its number,
+// between the pages the document reads on either side of it, as the file's
+// producer numbered its pages. One the tree lost at another place would
+// move pages for every reader.
+bool placedInTheFilesOrder(const QList<int>& shown, const QList<int>& placed, const QList<int>& unreadable)
+{
+    for (int i : unreadable) {
         int before = i - 1;
         while (before >= 0 && unreadable.contains(before))
             --before;
         int after = i + 1;
-        while (after < document.pageCount() && unreadable.contains(after))
+        while (after < shown.size() && unreadable.contains(after))
             ++after;
-        if ((before >= 0 && number(document, before) >= num)
-            || (after < document.pageCount() && number(document, after) <= num))
+        if ((before >= 0 && shown[before] >= placed[i]) || (after < shown.size() && shown[after] <= placed[i]))
             return false;
     }
     return true;
@@ -100,31 +106,31 @@ CompressedSource compressedSource(const PdfDocument& document)
         return source;
     // A private copy: placing the pages changes nothing of the document.
     PdfDocument again = reading.value();
-    const int pages = document.pageCount();
     const QList<int> emptied = again.mendPageTree();
-    if (again.pageCount() != pages)
+    const QList<int> shown = pageObjects(document);
+    const QList<int> placed = pageObjects(again);
+    if (placed.size() != shown.size())
         return source;
     if (const QList<int> still = again.unreadablePages(); !still.isEmpty()) {
         source.unread = still;
         return source;
     }
-    for (int i = 0; i < pages; ++i) {
-        if (unreadable.contains(i))
-            continue;
-        if (emptied.contains(i)
-            || PdfObject::pageDictionary(again.page(i)).objectNumber()
-                   != PdfObject::pageDictionary(document.page(i)).objectNumber())
-            return source;
-    }
     QList<int> blank;
-    for (int i : unreadable)
-        (emptied.contains(i) ? blank : source.carried).append(i);
+    for (int i : unreadable) {
+        if (emptied.contains(i))
+            blank.append(i);
+    }
     if (!blank.isEmpty()) {
         source.unread = blank;
         return source;
     }
-    if (!placedInTheFilesOrder(document, again, source.carried))
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!unreadable.contains(int(i)) && placed[i] != shown[i])
+            return source;
+    }
+    if (!placedInTheFilesOrder(shown, placed, unreadable))
         return source;
+    source.carried = unreadable;
     source.document = again;
     return source;
 }
