@@ -16,7 +16,8 @@ QString copiedInto(const TempEnvironment& env, const QString& source)
     return QFile::copy(source, path) ? path : QString();
 }
 
-// The one output a run published, or none where it made nothing smaller.
+// The one output a run published, or an empty path where it made nothing
+// smaller.
 std::optional<QString> publishedOutput(davu::ToolRun& run)
 {
     const ToolResult<PublishedOutputs> published = run.publish();
@@ -196,8 +197,7 @@ TEST(CompressCarry, ObjectStreamsHoldingEachOtherStillGiveACopy)
     ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
     const std::optional<QString> output = publishedOutput(run);
     ASSERT_TRUE(output.has_value());
-    if (output->isEmpty())
-        return; // nothing smaller, and nothing lost
+    ASSERT_FALSE(output->isEmpty()) << "the copy is smaller";
     EXPECT_EQ(pageTexts(openPdfFile(*output)), pageTexts(document));
     // MuPDF's own tool reads two pages of the input empty that the program
     // reads: the copy may give it more, never less.
