@@ -7,6 +7,8 @@
 #include "pdfraw/MiniZip.h"
 #include "platform/pdf/PdfBytesWrite.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfOutputProtection.h"
 #include "strings/Strings.h"
 
@@ -46,6 +48,93 @@ std::optional<QByteArray> readSource(const QString& path)
     return bytes;
 }
 
+// What a compressed copy is written from: the document, or where it has
+// pages it cannot read, its file read again as Repair reads it, the pages
+// placed as Repair places them.
+struct CompressedSource {
+    std::optional<PdfDocument> document; // none: the pages in `unread` would be lost
+    QList<int> carried;                  // read again from the file's bytes
+    QList<int> unread;
+};
+
+// The object number of each page of `document`, found in one walk.
+QList<int> pageObjects(const PdfDocument& document)
+{
+    QList<int> numbers;
+    for (const PdfPage& page : document.pages())
+        numbers.append(page.isNull() ? 0 : PdfObject::pageDictionary(page).objectNumber());
+    return numbers;
+}
+
+// Whether each page object `placed` puts in a place the document cannot
+// read (`unreadable`; `shown` gives the others) stands, by its number,
+// between the pages the document reads on either side of it, as the file's
+// producer numbered its pages. One the tree lost at another place would
+// move pages for every reader.
+bool placedInTheFilesOrder(const QList<int>& shown, const QList<int>& placed, const QList<int>& unreadable)
+{
+    for (int i : unreadable) {
+        int before = i - 1;
+        while (before >= 0 && unreadable.contains(before))
+            --before;
+        int after = i + 1;
+        while (after < shown.size() && unreadable.contains(after))
+            ++after;
+        if ((before >= 0 && shown[before] >= placed[i]) || (after < shown.size() && shown[after] <= placed[i]))
+            return false;
+    }
+    return true;
+}
+
+// Every page `document` reads keeps its place and its page object in the
+// reading; a place the document cannot read gets the page object the file
+// holds there that the tree no longer reaches (a damaged /Kids entry), as
+// Poppler reads such a file. Where a page still cannot be read or the file
+// holds none for a place (it would come out empty), or the reading would
+// count or place the pages otherwise, there is no source.
+CompressedSource compressedSource(const PdfDocument& document)
+{
+    CompressedSource source;
+    const QList<int> unreadable = document.unreadablePages();
+    source.unread = unreadable;
+    if (unreadable.isEmpty()) {
+        source.document = document;
+        return source;
+    }
+    PdfResult<PdfDocument> reading = document.readAgainAsRepairReads();
+    if (!reading.ok() || reading.value().isLocked())
+        return source;
+    // A private copy: placing the pages changes nothing of the document.
+    PdfDocument again = reading.value();
+    const QList<int> emptied = again.mendPageTree();
+    const QList<int> shown = pageObjects(document);
+    const QList<int> placed = pageObjects(again);
+    if (placed.size() != shown.size())
+        return source;
+    if (const QList<int> still = again.unreadablePages(); !still.isEmpty()) {
+        source.unread = still;
+        return source;
+    }
+    QList<int> blank;
+    for (int i : unreadable) {
+        if (emptied.contains(i))
+            blank.append(i);
+    }
+    if (!blank.isEmpty()) {
+        source.unread = blank;
+        return source;
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!unreadable.contains(int(i)) && placed[i] != shown[i])
+            return source;
+    }
+    if (!placedInTheFilesOrder(shown, placed, unreadable))
+        return source;
+    source.carried = unreadable;
+    source.document = again;
+    return source;
+}
+
 } // namespace
 
 bool compressionGainAccepted(qint64 sourceSize, qint64 resultSize)
@@ -59,13 +148,18 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     static constexpr double dpi[] = {72, 110, 150};
     static constexpr double quality[] = {0.5, 0.65, 0.8};
     const int index = std::clamp(preset, 0, 2);
-    // A page that cannot be read here stops the tool: the compressed copy is
-    // the file written anew, where it would come out empty, though other
-    // programs may read it in the file as it stands. An update of the file
-    // that keeps it would make the file larger, not smaller.
-    if (const QList<int> unreadable = document.unreadablePages(); !unreadable.isEmpty())
-        return fail(Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(unreadable)));
-    const int pages = document.pageCount();
+    // The compressed copy is the file written anew, where a page that cannot
+    // be read here would come out empty, though other programs may read it
+    // in the file as it stands (an update of the file that keeps it would
+    // make the file larger, not smaller). Such pages are read again from the
+    // file's bytes, each in its place; one that still cannot be read stops
+    // the tool.
+    const CompressedSource placed = compressedSource(document);
+    if (!placed.document)
+        return fail(
+            Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(placed.unread)));
+    const PdfDocument* source = &*placed.document;
+    const int pages = source->pageCount();
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };
 
@@ -102,14 +196,14 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     }
     if (auto s = run.check(); !s)
         return s;
-    if (!result && !document.isEncrypted()) {
-        if (auto serialised = document.writeToData(classic, &serialisedPages); serialised.ok())
+    if (!result && !source->isEncrypted()) {
+        if (auto serialised = source->writeToData(classic, &serialisedPages); serialised.ok())
             result = attempt(serialised.value());
     }
     if (!result) {
         PdfWriteOptions plain = classic;
         plain.encryption = PdfEncryption::None;
-        if (auto serialised = document.writeToData(plain, &serialisedPages); serialised.ok())
+        if (auto serialised = source->writeToData(plain, &serialisedPages); serialised.ok())
             result = attempt(serialised.value());
         if (!result)
             return lost ? *lost : fail(Strings::toolsErrNotMade());
@@ -139,6 +233,7 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
         // A disk that refused it is named in the system's words.
         return toolFailure(outputFailure(staged.error()));
     }
+    noteKeptUnreadable(run, placed.carried);
     notePartialPages(run, serialisedPages.partialPages);
     return {};
 }

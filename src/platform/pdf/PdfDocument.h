@@ -442,6 +442,11 @@ public:
     // An independent document with the same content (and the same unlock
     // state), for use on another thread.
     PdfResult<PdfDocument> clone() const;
+    // An independent document: this one's file read again as Repair reads
+    // it, what MuPDF's reading gave up (a page, its contents) read again
+    // leniently from the file's bytes. Fails for a document changed since
+    // it was opened, or without a file or bytes of its own.
+    PdfResult<PdfDocument> readAgainAsRepairReads() const;
 
 private:
     friend class PdfPage;

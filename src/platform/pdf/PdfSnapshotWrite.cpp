@@ -2,6 +2,8 @@
 #include "PdfSnapshotWrite.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/PdfAppendedUpdate.h"
 #include "base/PdfClearStreams.h"
@@ -129,6 +131,60 @@ PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& cau
     return PdfStatus::failure(error);
 }
 
+// The entry of `num` in the document's newest update section, where that
+// section is the one MuPDF reads first; none otherwise.
+pdf_xref_entry* updateEntry(pdf_document* doc, int num)
+{
+    if (doc->num_incremental_sections == 0 || doc->xref_base != 0 || num >= doc->xref_sections[0].num_objects)
+        return nullptr;
+    for (pdf_xref_subsec* sub = doc->xref_sections[0].subsec; sub; sub = sub->next) {
+        if (num >= sub->start && num < sub->start + sub->len)
+            return &sub->table[num - sub->start];
+    }
+    return nullptr;
+}
+
+// Of the objects `taken` as null, those MuPDF still cannot load: an object
+// held in an object stream that is itself held in one that holds it again
+// (no reader reads anything of them) reads through the file's entry again,
+// which a null put over it does not hide. For the snapshot's write they are
+// entered as free, which is what the document takes them for, so that the
+// write does not stop at them; so is object 0, the head of the free list,
+// where such a file's table names it as held in an object stream. Returns
+// the entries as they were, for restoreEntries once the write is done: an
+// update of the file written later must not list them as free, which other
+// readers may read otherwise.
+std::vector<std::pair<int, pdf_xref_entry>> freeWhatStillCannotBeLoaded(fz_context* ctx, pdf_document* doc,
+                                                                        QList<int> taken)
+{
+    std::vector<std::pair<int, pdf_xref_entry>> freed;
+    char first = 'f';
+    mu::guarded(ctx, [&] { first = pdf_get_xref_entry_no_null(ctx, doc, 0)->type; });
+    if (first == 'o' || first == 'n')
+        taken.prepend(0);
+    for (int num : taken) {
+        if (num > 0 && !mu::guarded(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); }).failed())
+            continue;
+        pdf_xref_entry* entry = updateEntry(doc, num);
+        // Only an entry that holds nothing is put back as it was.
+        if (!entry || entry->obj || entry->stm_buf)
+            continue;
+        freed.emplace_back(num, *entry);
+        *entry = pdf_xref_entry{};
+        entry->type = 'f';
+        davuLog("[PDF]", "object %d cannot be loaded; snapshotted as free", num);
+    }
+    return freed;
+}
+
+void restoreEntries(pdf_document* doc, const std::vector<std::pair<int, pdf_xref_entry>>& freed)
+{
+    for (const auto& [num, was] : freed) {
+        if (pdf_xref_entry* entry = updateEntry(doc, num); entry && entry->type == 'f' && !entry->obj)
+            *entry = was;
+    }
+}
+
 // The live document written whole as it stands into the snapshot open as
 // `fd`, without collecting (which would renumber the objects our handles
 // hold). Objects MuPDF cannot read are written as the null (or empty
@@ -164,8 +220,10 @@ PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd, const 
             davuLog("[PDF]", "the stream of object %d cannot be read; snapshotted empty", num);
         state.takenAsEmpty.insert(taken.objects.begin(), taken.objects.end());
         state.takenAsEmpty.insert(taken.streams.begin(), taken.streams.end());
+        const auto freed = freeWhatStillCannotBeLoaded(ctx, state.doc, taken.objects);
         if (!taken.objects.isEmpty() || !taken.streams.isEmpty())
             caught = write();
+        restoreEntries(state.doc, freed);
     }
     if (caught.failed())
         return writeFailure(ctx, state.doc, caught);
