@@ -1,20 +1,27 @@
 // Tools on damaged files with pages the program cannot read but other
-// readers read on. Rotate, Split and Merge carry such a page as the file
-// holds it (an update of the file itself): each page Poppler reads of the
-// input it reads of the outputs, and Rotate names the pages it could not
-// change. A write that cannot carry them (a new
-// protection) is refused, naming the page; Compress, which writes the file
-// anew, refuses naming them all.
+// readers read on. Rotate, Split, Merge and the overlays (Watermark, Page
+// numbers, Header & footer, Background) carry such a page as the file holds
+// it (an update of the file itself): each page Poppler reads of the input
+// it reads of the outputs, in the same fonts, and the tools name the pages
+// they could not change. An overlay leaves a page as the file holds it
+// too where this program reads the page's own objects otherwise than other
+// readers do. A write that cannot carry them (a new protection) is
+// refused, naming the page; Compress, which writes the file anew, refuses
+// naming them all.
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/CompressionEngines.h"
+#include "doctools/OverlayEngine.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/PagePlacement.h"
 #include "strings/Strings.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace davu::test {
@@ -34,6 +41,10 @@ const UnreadPageCase unreadPageCases[] = {
     {"encrypt-entry-names-missing-object-first-page-unreadable.pdf", {0}, true},
     // Nothing reads its first page: carried all the same.
     {"damaged-3-pages-first-unreadable.pdf", {0}, false},
+    // As the first, and the first two pages share a resources object whose
+    // font dictionary holds a key that is no name: Poppler reads a font
+    // there that this program does not.
+    {"shared-resources-key-not-a-name-third-page-unreadable.pdf", {2}, true},
 };
 
 int popplerPageCount(const QString& path)
@@ -74,6 +85,42 @@ QStringList popplerPagesRead(const QString& path, const QString& added = {})
     return read;
 }
 
+// The fonts Poppler names on each page, where given those not in `known`
+// left out (a tool's own), one sorted list per page, the lists sorted: as
+// the pages read, wherever a tool put them.
+QStringList popplerFontsRead(const QString& path, const QSet<QString>* known = nullptr)
+{
+    QStringList read;
+    const int pages = popplerPageCount(path);
+    for (int page = 1; page <= pages; ++page) {
+        const davu::test::ToolRun fonts =
+            runTool(findTool(QStringLiteral("pdffonts")),
+                    {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path},
+                    {ToolChannels::Separate});
+        QStringList names;
+        // Two lines of heading, then a font a line, its name first.
+        for (const QByteArray& line : fonts.out.split('\n').mid(2)) {
+            const QString name = QString::fromUtf8(line.simplified().split(' ').value(0));
+            if (!name.isEmpty() && (!known || known->contains(name)))
+                names.append(name);
+        }
+        names.sort();
+        read.append(names.join(QLatin1Char(',')));
+    }
+    read.sort();
+    return read;
+}
+
+QSet<QString> fontNames(const QStringList& read)
+{
+    QSet<QString> names;
+    for (const QString& page : read) {
+        for (const QString& name : page.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            names.insert(name);
+    }
+    return names;
+}
+
 struct UnreadPageTool {
     const char* name;
     // `path` is the input's file.
@@ -85,6 +132,19 @@ struct UnreadPageTool {
 };
 
 // Not a character of the inputs' texts.
+const QString mark = QStringLiteral("#");
+
+// The overlay tools, each putting `mark` on the pages (Background puts a
+// colour under them).
+ToolStatus overlaid(const ToolResult<OverlayPath>& made)
+{
+    return made.ok() ? ToolStatus() : toolFailure(made.error());
+}
+
+OverlayTarget overlayOf(const QString& path, bool below = false)
+{
+    return OverlayTarget{path, QStringLiteral("in-overlaid"), below, watermarkArtifactProperties()};
+}
 
 QList<int> allPages(const PdfDocument& document)
 {
@@ -125,6 +185,25 @@ const UnreadPageTool unreadPageTools[] = {
          return mergePDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
      },
      true},
+    {"watermark",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlaid(addWatermark(run, input, overlayOf(path), WatermarkStyle{mark}));
+     },
+     false, "#"},
+    {"page_numbers",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlaid(addPageNumbers(run, input, overlayOf(path), PageNumberStyle::plain, 12, input.pageCount(), 4));
+     },
+     false, "0123456789"},
+    {"header_footer",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlaid(addHeaderFooter(run, input, overlayOf(path), 1, 12, mark, mark));
+     },
+     false, "#"},
+    {"background",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlaid(addBackgroundColor(run, input, overlayOf(path, true), Qt::yellow));
+     }},
 };
 
 class UnreadPagesToolsTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -134,7 +213,7 @@ class UnreadPagesToolsTest : public ::testing::TestWithParam<std::tuple<int, int
 // pages as the program counts.
 TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
 {
-    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo");
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "pdffonts");
     const auto [fileIndex, toolIndex] = GetParam();
     const UnreadPageCase& c = unreadPageCases[fileIndex];
     const UnreadPageTool& tool = unreadPageTools[toolIndex];
@@ -145,7 +224,8 @@ TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
     PdfDocument document = openPdfFile(input);
     ASSERT_EQ(document.unreadablePages(), c.unread);
     const int pages = document.pageCount();
-    QStringList before = popplerPagesRead(input);
+    QStringList before = popplerPagesRead(input, QString::fromLatin1(tool.adds));
+    QStringList fontsBefore = popplerFontsRead(input);
     const QString other = QDir(env.root()).filePath(QStringLiteral("other.pdf"));
     {
         QFile file(other);
@@ -155,6 +235,8 @@ TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
     if (tool.addsOther) {
         before += popplerPagesRead(other);
         before.sort();
+        fontsBefore += popplerFontsRead(other);
+        fontsBefore.sort();
     }
 
     davu::ToolRun run;
@@ -163,13 +245,18 @@ TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
     const ToolResult<PublishedOutputs> published = run.publish();
     ASSERT_TRUE(published.ok());
     QStringList after;
+    QStringList fontsAfter;
+    const QSet<QString> fontsRead = fontNames(fontsBefore);
     int written = 0;
     for (const QString& output : published.value().paths) {
         after += popplerPagesRead(output, QString::fromLatin1(tool.adds));
+        fontsAfter += popplerFontsRead(output, &fontsRead);
         written += openPdfFile(output).pageCount();
     }
     after.sort();
+    fontsAfter.sort();
     EXPECT_EQ(after, before);
+    EXPECT_EQ(fontsAfter, fontsBefore);
     EXPECT_EQ(written, tool.addsOther ? pages + openPdfFile(other).pageCount() : pages);
 }
 
@@ -182,6 +269,59 @@ INSTANTIATE_TEST_SUITE_P(DamagedFixtures, UnreadPagesToolsTest,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return std::string(unreadPageTools[std::get<1>(info.param)].name) + "_" + name;
                          });
+
+const UnreadPageTool& toolNamed(const char* name)
+{
+    return *std::find_if(std::begin(unreadPageTools), std::end(unreadPageTools),
+                         [name](const UnreadPageTool& tool) { return std::strcmp(tool.name, name) == 0; });
+}
+
+// Whether `page` shows what the overlay tool `tool` puts on it.
+bool showsOverlay(const PdfPage& page, const char* tool)
+{
+    if (std::strcmp(tool, "background") != 0)
+        return page.plainText().contains(mark);
+    // A corner the page's own content leaves blank.
+    const PdfResult<QImage> drawn = page.render(QRectF(QPointF(0, 0), page.mediaBox().size()), 0.1);
+    return drawn.ok() && drawn.value().pixelColor(1, 1) == QColor(Qt::yellow);
+}
+
+// The overlays go on every page this program reads whole, and the pages
+// they leave as the file holds them are named: those it cannot read, and
+// those whose own objects it reads otherwise than other readers do.
+TEST(UnreadPagesOverlays, EveryPageReadWholeTakesTheOverlayAndTheOthersAreNamed)
+{
+    struct Case {
+        const char* file;
+        QList<int> kept;
+    };
+    const Case cases[] = {
+        {"node-counts-more-pages-than-it-holds.pdf", {2}},
+        {"shared-resources-key-not-a-name-third-page-unreadable.pdf", {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"watermark", "header_footer", "background"}) {
+            SCOPED_TRACE(std::string(name) + " on " + c.file);
+            TempEnvironment env;
+            const QString input = copiedFixture(env, c.file);
+            ASSERT_FALSE(input.isEmpty());
+            PdfDocument document = openPdfFile(input);
+            const int pages = document.pageCount();
+            davu::ToolRun run;
+            const ToolStatus status = toolNamed(name).run(run, document, input, {});
+            ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
+            const PdfDocument written = publishedKeepingUnread(run, c.kept, pages);
+            for (int page = 0; page < written.pageCount(); ++page) {
+                if (document.unreadablePages().contains(page))
+                    continue;
+                EXPECT_EQ(showsOverlay(written.page(page), name), !c.kept.contains(page)) << "page " << page + 1;
+                EXPECT_EQ(written.page(page).plainText().remove(mark).simplified(),
+                          document.page(page).plainText().simplified())
+                    << "page " << page + 1;
+            }
+        }
+    }
+}
 
 // Rotate turns every page it reads and names those it could not turn.
 TEST(UnreadPagesRotate, TheUnturnedPagesAreNamed)

@@ -159,6 +159,16 @@ public:
     // unclipped, painted onto what lies under it with the PDF blend mode
     // `blendMode` ("Multiply"); a name of anything but letters is refused.
     PdfStatus placeBlended(const PdfPage& source, const QTransform& sourceToThis, const QString& blendMode);
+    // Places `source` as placePage does (unclipped, without annotations) on
+    // a page with content of its own, above that content (kept apart from
+    // the state it leaves) or under it, marked as an artifact with the
+    // property list `artifactProperties` when given. Only the page's
+    // dictionary changes, and new objects are added: what it refers to
+    // stays as the file holds it. A page of a damaged file whose own
+    // objects do not read whole where the file holds them (this program
+    // would write its reading of them) is refused, PagesUnreadable.
+    PdfStatus placeOverlay(const PdfPage& source, const QTransform& sourceToThis, bool below,
+                           const QByteArray& artifactProperties);
     // Our own drawing over `area` (page space): the painter works in points
     // from the area's top-left corner, y down.
     PdfStatus drawOver(const QRectF& area, const std::function<void(QPainter&, const QSizeF&)>& draw);

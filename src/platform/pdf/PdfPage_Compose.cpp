@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
 #include "base/PdfDocumentState.h"
+#include "base/PdfObjectReader.h"
 #include "base/PdfObjectStreamPacking.h"
+#include "base/PdfTokenizer.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
 #include "PdfShownAnnotations.h"
@@ -382,5 +385,274 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
 }
 
 } // namespace detail
+
+namespace {
+
+using ReadValue = detail::PdfObjectReader::Value;
+
+// Object `num` as the strict reader reads it where the file holds it, at
+// `at`: nothing where it does not parse there.
+std::optional<ReadValue> readInFile(fz_context* ctx, fz_stream* file, int num, int64_t at)
+{
+    detail::PdfTokenizer tokens(
+        [ctx, file](qint64 offset, char* into, qint64 size) {
+            qint64 n = -1;
+            mu::guarded(ctx, [&] {
+                fz_seek(ctx, file, offset, SEEK_SET);
+                n = qint64(fz_read(ctx, file, reinterpret_cast<unsigned char*>(into), size_t(size)));
+            });
+            return n;
+        },
+        INT64_MAX / 2, 16 * 1024);
+    std::optional<detail::PdfObjectReader::Indirect> read = detail::PdfObjectReader(tokens).readIndirect(at);
+    if (!read || read->header.num != num)
+        return std::nullopt;
+    return std::move(read->value);
+}
+
+// Object `num` as the strict reader reads it in the object stream `stream`,
+// from the data as MuPDF decodes it (up to a flaw in it, where a reader that
+// decodes past it reads more). Plain C-style: runs under fz_try.
+std::optional<ReadValue> readInObjectStream(fz_context* ctx, pdf_document* doc, int num, int stream)
+{
+    std::optional<ReadValue> found;
+    pdf_obj* dict = pdf_load_object(ctx, doc, stream);
+    fz_buffer* data = nullptr;
+    fz_var(data);
+    fz_try(ctx)
+    {
+        const int first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
+        const int count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+        data = pdf_load_stream_number(ctx, doc, stream);
+        unsigned char* bytes = nullptr;
+        const size_t size = fz_buffer_storage(ctx, data, &bytes);
+        detail::PdfTokenizer tokens{QByteArrayView(reinterpret_cast<const char*>(bytes), qsizetype(size))};
+        int64_t offset = -1;
+        for (int i = 0; i < count && offset < 0 && first >= 0; ++i) {
+            const detail::PdfTokenizer::Token listed = tokens.next();
+            const detail::PdfTokenizer::Token at = tokens.next();
+            if (listed.kind != detail::PdfTokenizer::Kind::integer || at.kind != detail::PdfTokenizer::Kind::integer)
+                break;
+            if (listed.value == num)
+                offset = at.value;
+        }
+        if (offset >= 0 && first + offset < int64_t(size)) {
+            tokens.seek(first + offset);
+            found = detail::PdfObjectReader(tokens).read();
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, data);
+        pdf_drop_obj(ctx, dict);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return found;
+}
+
+// Whether `object`, where it is one the file holds, reads the same for every
+// reader: parsed strictly where MuPDF read it (in the file, or in the data
+// of its object stream), it holds what MuPDF read (as many entries or
+// items). An object MuPDF read leniently (a key that is no name, one cut
+// short where its stream's data stops decoding) is read otherwise by other
+// readers, and written out as MuPDF reads it they would lose what they read
+// of it. Plain C-style: runs under fz_try.
+bool readsWhole(fz_context* ctx, pdf_document* doc, pdf_obj* object)
+{
+    if (!pdf_is_indirect(ctx, object))
+        return true;
+    const int num = pdf_to_num(ctx, object);
+    if (num <= 0 || num >= pdf_xref_len(ctx, doc) || !doc->file)
+        return false;
+    const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+    std::optional<ReadValue> read;
+    if (entry->type == 'o' && entry->ofs > 0 && entry->ofs < pdf_xref_len(ctx, doc))
+        read = readInObjectStream(ctx, doc, num, int(entry->ofs));
+    else if (entry->type == 'n' && entry->ofs > 0)
+        read = readInFile(ctx, doc->file, num, entry->ofs);
+    if (!read)
+        return false;
+    if (read->is(ReadValue::Type::dictionary)) {
+        std::set<QByteArray> keys;
+        for (const auto& [key, value] : read->entries)
+            keys.insert(key);
+        return pdf_is_dict(ctx, object) && int(keys.size()) == pdf_dict_len(ctx, object);
+    }
+    if (read->is(ReadValue::Type::array))
+        return pdf_is_array(ctx, object) && int(read->items.size()) == pdf_array_len(ctx, object);
+    return true;
+}
+
+// A new dictionary holding the entries of `dict`, each as it stands: a
+// reference stays a reference to the same object, a direct value is
+// copied. Plain C-style: runs under fz_try.
+pdf_obj* entriesOf(fz_context* ctx, pdf_document* doc, pdf_obj* dict)
+{
+    const int n = pdf_dict_len(ctx, dict);
+    pdf_obj* copy = pdf_new_dict(ctx, doc, n + 1);
+    fz_try(ctx)
+    {
+        for (int i = 0; i < n; ++i)
+            pdf_dict_put_drop(ctx, copy, pdf_dict_get_key(ctx, dict, i),
+                              pdf_deep_copy_obj(ctx, pdf_dict_get_val(ctx, dict, i)));
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, copy);
+        fz_rethrow(ctx);
+    }
+    return copy;
+}
+
+struct OverlayJob {
+    pdf_document* dst;
+    pdf_obj* dstPage;
+    pdf_obj* srcPage;
+    pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null
+    const char* drawing;   // the operators that draw the form, "%s" for its name
+    bool below;
+};
+
+// The objects of `page` whose reading the overlay writes again: the page,
+// the node it inherits its resources from (or the resources object), its
+// /XObject dictionary and an array of its contents, where they are objects
+// of their own. Whether each reads whole. Plain C-style: runs under fz_try.
+bool overlaidObjectsReadWhole(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+{
+    if (!readsWhole(ctx, doc, page))
+        return false;
+    pdf_obj* holder = page;
+    pdf_obj* resources = pdf_dict_get(ctx, page, PDF_NAME(Resources));
+    // The /Parent chain as the inherited lookup walks it, a loop cut short.
+    for (int depth = 0; !resources && depth < 64; ++depth) {
+        holder = pdf_dict_get(ctx, holder, PDF_NAME(Parent));
+        if (!holder)
+            break;
+        resources = pdf_dict_get(ctx, holder, PDF_NAME(Resources));
+    }
+    if (resources && holder != page && !readsWhole(ctx, doc, holder))
+        return false;
+    return readsWhole(ctx, doc, resources) && readsWhole(ctx, doc, pdf_dict_get(ctx, resources, PDF_NAME(XObject)))
+           && readsWhole(ctx, doc, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
+}
+
+// The page's content and `job`'s form in one drawing: the form's stream
+// goes first (under), or after the page's content, which is put between a
+// q and a Q of their own (over), so nothing that content leaves set moves
+// it. The page gets a /Resources and a /Contents of its own, new direct
+// values that name what the old ones named by the same references: the
+// objects the page refers to are not changed, so they are not written
+// again. Plain C-style: runs under fz_try.
+void overlayForm(fz_context* ctx, const OverlayJob& job, pdf_graft_map* map)
+{
+    pdf_obj* form = nullptr;
+    pdf_obj* resources = nullptr;
+    pdf_obj* xobjects = nullptr;
+    pdf_obj* contents = nullptr;
+    pdf_obj* drawn = nullptr;
+    pdf_obj* opened = nullptr;
+    pdf_obj* closed = nullptr;
+    fz_buffer* ops = nullptr;
+    fz_var(form);
+    fz_var(resources);
+    fz_var(xobjects);
+    fz_var(contents);
+    fz_var(drawn);
+    fz_var(opened);
+    fz_var(closed);
+    fz_var(ops);
+    fz_try(ctx)
+    {
+        form = detail::pageForm(ctx, map, job.dst, job.srcPage);
+        pdf_obj* had = pdf_dict_get_inheritable(ctx, job.dstPage, PDF_NAME(Resources));
+        resources = pdf_is_dict(ctx, had) ? entriesOf(ctx, job.dst, had) : pdf_new_dict(ctx, job.dst, 1);
+        pdf_obj* named = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+        xobjects = pdf_is_dict(ctx, named) ? entriesOf(ctx, job.dst, named) : pdf_new_dict(ctx, job.dst, 1);
+        char name[32];
+        putUnderFreeName(ctx, xobjects, "DavuFm", form, name);
+        pdf_dict_put(ctx, resources, PDF_NAME(XObject), xobjects);
+
+        ops = fz_new_buffer(ctx, 256);
+        fz_append_printf(ctx, ops, job.drawing, name);
+        drawn = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+        pdf_obj* old = pdf_dict_get(ctx, job.dstPage, PDF_NAME(Contents));
+        const int parts = pdf_is_array(ctx, old) ? pdf_array_len(ctx, old) : (old ? 1 : 0);
+        contents = pdf_new_array(ctx, job.dst, parts + 3);
+        if (job.below) {
+            pdf_array_push(ctx, contents, drawn);
+        } else {
+            fz_drop_buffer(ctx, ops);
+            ops = nullptr;
+            ops = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("q\n"), 2);
+            opened = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+            pdf_array_push(ctx, contents, opened);
+        }
+        for (int i = 0; i < parts; ++i)
+            pdf_array_push(ctx, contents, pdf_is_array(ctx, old) ? pdf_array_get(ctx, old, i) : old);
+        if (!job.below) {
+            fz_drop_buffer(ctx, ops);
+            ops = nullptr;
+            ops = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("\nQ\n"), 3);
+            closed = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+            pdf_array_push(ctx, contents, closed);
+            pdf_array_push(ctx, contents, drawn);
+        }
+        pdf_dict_put(ctx, job.dstPage, PDF_NAME(Resources), resources);
+        pdf_dict_put(ctx, job.dstPage, PDF_NAME(Contents), contents);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, ops);
+        pdf_drop_obj(ctx, closed);
+        pdf_drop_obj(ctx, opened);
+        pdf_drop_obj(ctx, drawn);
+        pdf_drop_obj(ctx, contents);
+        pdf_drop_obj(ctx, xobjects);
+        pdf_drop_obj(ctx, resources);
+        pdf_drop_obj(ctx, form);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+} // namespace
+
+PdfStatus PdfPage::placeOverlay(const PdfPage& source, const QTransform& sourceToThis, bool below,
+                                const QByteArray& artifactProperties)
+{
+    if (!d || source.isNull())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
+    if (!sourceToThis.isAffine() || !sourceToThis.isInvertible())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("transform is not usable"));
+    // A property list of our own making: no "%", which the drawing's format would read.
+    if (artifactProperties.contains('%'))
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("artifact properties are not usable"));
+    auto sourceDoc = PdfObjectAccess::page(source)->doc;
+    std::scoped_lock lock(d->doc->mutex, sourceDoc->mutex);
+    if (d->doc->locked || sourceDoc->locked)
+        return failed(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    QByteArray drawing = "q " + cmOperator(sourceToThis) + " /%s Do Q";
+    if (!artifactProperties.isEmpty())
+        drawing = "/Artifact " + artifactProperties + " BDC\n" + drawing + "\nEMC";
+    drawing = "q\n" + drawing + "\nQ\n";
+    fz_context* ctx = mu::context();
+    bool whole = true;
+    mu::Caught read = mu::guarded(ctx, [&] { whole = overlaidObjectsReadWhole(ctx, d->doc->doc, d->obj); });
+    if (read.failed() || !whole)
+        return failed(PdfErrorCode::PagesUnreadable, QStringLiteral("the page does not read whole"));
+    pdf_graft_map* map = nullptr;
+    detail::PlacementGrafts* grafts = d->doc->placementGrafts;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        map = grafts ? pdf_keep_graft_map(ctx, grafts->mapFor(ctx, d->doc->doc, sourceDoc))
+                     : pdf_new_graft_map(ctx, d->doc->doc);
+        const OverlayJob job{d->doc->doc, d->obj, PdfObjectAccess::page(source)->obj, map, drawing.constData(), below};
+        overlayForm(ctx, job, map);
+    });
+    mu::guarded(ctx, [&] { pdf_drop_graft_map(ctx, map); });
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    d->text.reset();
+    d->doc->objectStreams = d->doc->objectStreams || detail::keptObjectStreams(ctx, *sourceDoc);
+    return {};
+}
 
 } // namespace davu
