@@ -154,9 +154,10 @@ QList<int> allPages(const PdfDocument& document)
     return every;
 }
 
-// The one output a run published, after checking that it names the pages
-// kept as the file holds them and holds as many pages as its input.
-PdfDocument publishedKeepingUnread(davu::ToolRun& run, const QList<int>& unread, int pages)
+// The one output a run published (its file into `path` where given), after
+// checking that it names the pages kept as the file holds them and holds as
+// many pages as its input.
+PdfDocument publishedKeepingUnread(davu::ToolRun& run, const QList<int>& unread, int pages, QString* path = nullptr)
 {
     const ToolResult<PublishedOutputs> published = run.publish();
     EXPECT_TRUE(published.ok());
@@ -166,6 +167,8 @@ PdfDocument publishedKeepingUnread(davu::ToolRun& run, const QList<int>& unread,
     }
     EXPECT_EQ(published.value().notes,
               QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(unread))});
+    if (path)
+        *path = published.value().paths.front();
     PdfDocument written = openPdfFile(published.value().paths.front());
     EXPECT_EQ(written.pageCount(), pages);
     return written;
@@ -298,6 +301,9 @@ TEST(UnreadPagesOverlays, EveryPageReadWholeTakesTheOverlayAndTheOthersAreNamed)
     const Case cases[] = {
         {"node-counts-more-pages-than-it-holds.pdf", {2}},
         {"shared-resources-key-not-a-name-third-page-unreadable.pdf", {0, 1, 2}},
+        // Its first page's type is no name, its font's dictionary has a
+        // stray byte: this program reads no text here, Poppler reads page 2.
+        {"damaged-3-pages-qpdf-recovers.pdf", {0}},
     };
     for (const Case& c : cases) {
         for (const char* name : {"watermark", "header_footer", "background"}) {
@@ -310,7 +316,9 @@ TEST(UnreadPagesOverlays, EveryPageReadWholeTakesTheOverlayAndTheOthersAreNamed)
             davu::ToolRun run;
             const ToolStatus status = toolNamed(name).run(run, document, input, {});
             ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
-            const PdfDocument written = publishedKeepingUnread(run, c.kept, pages);
+            QString output;
+            const PdfDocument written = publishedKeepingUnread(run, c.kept, pages, &output);
+            EXPECT_EQ(popplerPagesRead(output, mark), popplerPagesRead(input));
             for (int page = 0; page < written.pageCount(); ++page) {
                 if (document.unreadablePages().contains(page))
                     continue;
