@@ -188,6 +188,15 @@ const UnreadPageTool unreadPageTools[] = {
          return mergePDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
      },
      true},
+    {"reverse",
+     [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return writeReversedPages(run, input, QStringLiteral("in"));
+     }},
+    {"mix",
+     [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString& other) {
+         return alternateMixPDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
+     },
+     true},
     {"watermark",
      [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
          return overlaid(addWatermark(run, input, overlayOf(path), WatermarkStyle{mark}));
