@@ -402,9 +402,9 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
 // A damaged file: the overlay goes on each page that can be read, in a copy
 // of the document, and the copy is written as an update of the file, which
 // keeps the pages nothing here can read as it holds them, so the readers
-// that read them still do. A page whose own objects this program
-// reads otherwise than the file holds them is kept so too, without the
-// overlay: written again, other readers would lose what they read of it.
+// that read them still do. A page whose own dictionary this program reads
+// otherwise than the file holds it is kept so too, without the overlay:
+// written again, other readers would lose what they read of it.
 // The pages kept are named in the run's notes.
 ToolStatus overlayKeepingUnread(ToolRun& run, const PdfDocument& document, const OverlayTarget& target,
                                 const OverlayDrawing& draw, const QList<int>& unreadable, bool& cancelled)

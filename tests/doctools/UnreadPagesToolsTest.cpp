@@ -4,8 +4,8 @@
 // it (an update of the file itself): each page Poppler reads of the input
 // it reads of the outputs, in the same fonts, and the tools name the pages
 // they could not change. An overlay leaves a page as the file holds it
-// too where this program reads the page's own objects otherwise than other
-// readers do. A write that cannot carry them (a new protection) is
+// too where this program reads the page's own dictionary otherwise than
+// other readers do. A write that cannot carry them (a new protection) is
 // refused, naming the page; Compress, which writes the file anew, refuses
 // naming them all.
 #include "DoctoolsTestSupport.h"
@@ -298,10 +298,11 @@ bool showsOverlay(const PdfPage& page, const char* tool)
     return drawn.ok() && drawn.value().pixelColor(1, 1) == QColor(Qt::yellow);
 }
 
-// The overlays go on every page this program reads whole, and the pages
-// they leave as the file holds them are named: those it cannot read, and
-// those whose own objects it reads otherwise than other readers do.
-TEST(UnreadPagesOverlays, EveryPageReadWholeTakesTheOverlayAndTheOthersAreNamed)
+// The overlays go on every page whose own dictionary this program reads
+// as the file holds it, and the pages they leave as the file holds them
+// are named: those it cannot read, and those it reads otherwise than other
+// readers do. What Poppler reads of the pages stays.
+TEST(UnreadPagesOverlays, EveryPageReadAsTheFileHoldsItTakesTheOverlayAndTheOthersAreNamed)
 {
     struct Case {
         const char* file;
@@ -309,7 +310,9 @@ TEST(UnreadPagesOverlays, EveryPageReadWholeTakesTheOverlayAndTheOthersAreNamed)
     };
     const Case cases[] = {
         {"node-counts-more-pages-than-it-holds.pdf", {2}},
-        {"shared-resources-key-not-a-name-third-page-unreadable.pdf", {0, 1, 2}},
+        // The first two pages' resources read otherwise here: their content
+        // takes the overlay all the same, the resources kept as they stand.
+        {"shared-resources-key-not-a-name-third-page-unreadable.pdf", {2}},
         // Its first page's type is no name, its font's dictionary has a
         // stray byte: this program reads no text here, Poppler reads page 2.
         {"damaged-3-pages-qpdf-recovers.pdf", {0}},

@@ -164,9 +164,12 @@ public:
     // the state it leaves) or under it, marked as an artifact with the
     // property list `artifactProperties` when given. Only the page's
     // dictionary changes, and new objects are added: what it refers to
-    // stays as the file holds it. A page of a damaged file whose own
-    // objects do not read whole where the file holds them (this program
-    // would write its reading of them) is refused, PagesUnreadable.
+    // stays as the file holds it. Where this program reads the page's
+    // resources otherwise than the file holds them, the page's content goes
+    // into a form of its own that names them as the page did. A page whose
+    // dictionary, resources' node or contents it reads so is refused,
+    // PagesUnreadable: written again, other readers would lose what they
+    // read of it.
     PdfStatus placeOverlay(const PdfPage& source, const QTransform& sourceToThis, bool below,
                            const QByteArray& artifactProperties);
     // Our own drawing over `area` (page space): the painter works in points

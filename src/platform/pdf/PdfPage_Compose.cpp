@@ -504,25 +504,27 @@ pdf_obj* entriesOf(fz_context* ctx, pdf_document* doc, pdf_obj* dict)
     return copy;
 }
 
-struct OverlayJob {
-    pdf_document* dst;
-    pdf_obj* dstPage;
-    pdf_obj* srcPage;
-    pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null
-    const char* drawing;   // the operators that draw the form, "%s" for its name
-    bool below;
-};
+// How the overlay goes on a page: beside its content, naming what its
+// resources named; its content put in a form of its own that names the
+// page's resources (by their reference, where they are an object of their
+// own), where this program reads those otherwise than the file holds them;
+// or not at all, where it reads the page itself, the node it inherits its
+// resources from or its contents' objects so.
+enum class OverlayWay { refused, beside, wrapped };
 
-// The objects of `page` whose reading the overlay writes again: the page,
-// the node it inherits its resources from (or the resources object), its
-// /XObject dictionary and an array of its contents, where they are objects
-// of their own. Whether each reads whole. Plain C-style: runs under fz_try.
-bool overlaidObjectsReadWhole(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+// The objects of `page` whose reading the overlay writes again, each asked
+// whether it reads whole: the page, the node it inherits its resources
+// from, an array of its contents, and for `beside` its resources object and
+// /XObject dictionary. Sets `resources` to the page's resources as the page
+// or its node names them (a reference, or a direct dictionary). Plain
+// C-style: runs under fz_try.
+OverlayWay overlayWay(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*& resources)
 {
-    if (!readsWhole(ctx, doc, page))
-        return false;
+    pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+    if (!readsWhole(ctx, doc, page) || !readsWhole(ctx, doc, contents))
+        return OverlayWay::refused;
     pdf_obj* holder = page;
-    pdf_obj* resources = pdf_dict_get(ctx, page, PDF_NAME(Resources));
+    resources = pdf_dict_get(ctx, page, PDF_NAME(Resources));
     // The /Parent chain as the inherited lookup walks it, a loop cut short.
     for (int depth = 0; !resources && depth < 64; ++depth) {
         holder = pdf_dict_get(ctx, holder, PDF_NAME(Parent));
@@ -531,9 +533,100 @@ bool overlaidObjectsReadWhole(fz_context* ctx, pdf_document* doc, pdf_obj* page)
         resources = pdf_dict_get(ctx, holder, PDF_NAME(Resources));
     }
     if (resources && holder != page && !readsWhole(ctx, doc, holder))
-        return false;
-    return readsWhole(ctx, doc, resources) && readsWhole(ctx, doc, pdf_dict_get(ctx, resources, PDF_NAME(XObject)))
-           && readsWhole(ctx, doc, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
+        return OverlayWay::refused;
+    if (readsWhole(ctx, doc, resources) && readsWhole(ctx, doc, pdf_dict_get(ctx, resources, PDF_NAME(XObject))))
+        return OverlayWay::beside;
+    // Its content is copied into the form: as every reader reads it.
+    const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+    for (int i = 0; i < parts; ++i) {
+        pdf_obj* part = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
+        if (!pdf_is_stream(ctx, part) || !readsWhole(ctx, doc, part))
+            return OverlayWay::refused;
+    }
+    return OverlayWay::wrapped;
+}
+
+// The content of `page` as a form whose resources are `resources`, named by
+// their reference where they are an object of their own. Plain C-style:
+// runs under fz_try.
+pdf_obj* contentForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources)
+{
+    fz_buffer* content = nullptr;
+    fz_buffer* part = nullptr;
+    pdf_obj* dict = nullptr;
+    pdf_obj* form = nullptr;
+    fz_var(content);
+    fz_var(part);
+    fz_var(dict);
+    fz_try(ctx)
+    {
+        pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+        content = fz_new_buffer(ctx, 4096);
+        for (int i = 0; i < parts; ++i) {
+            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+            fz_append_buffer(ctx, content, part);
+            fz_append_byte(ctx, content, '\n');
+            fz_drop_buffer(ctx, part);
+            part = nullptr;
+        }
+        dict = pdf_new_dict(ctx, doc, 4);
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(ctx, dict, PDF_NAME(BBox),
+                          pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox))));
+        if (resources)
+            pdf_dict_put_drop(ctx, dict, PDF_NAME(Resources), pdf_deep_copy_obj(ctx, resources));
+        form = pdf_add_stream(ctx, doc, content, dict, 0);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, dict);
+        fz_drop_buffer(ctx, part);
+        fz_drop_buffer(ctx, content);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return form;
+}
+
+struct OverlayJob {
+    pdf_document* dst;
+    pdf_obj* dstPage;
+    pdf_obj* srcPage;
+    pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null
+    const char* drawing;   // the operators that draw the form, "%s" for its name
+    bool below;
+    OverlayWay way;
+    pdf_obj* resources; // the page's resources as it or its node names them
+};
+
+// The page's content put in a form of its own: the page draws that form
+// alone, with resources that name only it. Plain C-style: runs under fz_try.
+void wrapContent(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources)
+{
+    pdf_obj* form = contentForm(ctx, doc, page, resources);
+    pdf_obj* drawn = nullptr;
+    fz_buffer* ops = nullptr;
+    fz_var(drawn);
+    fz_var(ops);
+    fz_try(ctx)
+    {
+        pdf_obj* own = pdf_dict_put_dict(ctx, page, PDF_NAME(Resources), 1);
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, own, PDF_NAME(XObject), 1);
+        char name[32];
+        putUnderFreeName(ctx, xobjects, "DavuPg", form, name);
+        ops = fz_new_buffer(ctx, 64);
+        fz_append_printf(ctx, ops, "q /%s Do Q\n", name);
+        drawn = pdf_add_stream(ctx, doc, ops, nullptr, 0);
+        pdf_dict_put(ctx, page, PDF_NAME(Contents), drawn);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, ops);
+        pdf_drop_obj(ctx, drawn);
+        pdf_drop_obj(ctx, form);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 // The page's content and `job`'s form in one drawing: the form's stream
@@ -563,6 +656,8 @@ void overlayForm(fz_context* ctx, const OverlayJob& job, pdf_graft_map* map)
     fz_var(ops);
     fz_try(ctx)
     {
+        if (job.way == OverlayWay::wrapped)
+            wrapContent(ctx, job.dst, job.dstPage, job.resources);
         form = detail::pageForm(ctx, map, job.dst, job.srcPage);
         pdf_obj* had = pdf_dict_get_inheritable(ctx, job.dstPage, PDF_NAME(Resources));
         resources = pdf_is_dict(ctx, had) ? entriesOf(ctx, job.dst, had) : pdf_new_dict(ctx, job.dst, 1);
@@ -635,16 +730,17 @@ PdfStatus PdfPage::placeOverlay(const PdfPage& source, const QTransform& sourceT
         drawing = "/Artifact " + artifactProperties + " BDC\n" + drawing + "\nEMC";
     drawing = "q\n" + drawing + "\nQ\n";
     fz_context* ctx = mu::context();
-    bool whole = true;
-    mu::Caught read = mu::guarded(ctx, [&] { whole = overlaidObjectsReadWhole(ctx, d->doc->doc, d->obj); });
-    if (read.failed() || !whole)
+    OverlayWay way = OverlayWay::refused;
+    pdf_obj* resources = nullptr;
+    mu::Caught read = mu::guarded(ctx, [&] { way = overlayWay(ctx, d->doc->doc, d->obj, resources); });
+    if (read.failed() || way == OverlayWay::refused)
         return failed(PdfErrorCode::PagesUnreadable, QStringLiteral("the page does not read whole"));
     pdf_graft_map* map = nullptr;
     detail::PlacementGrafts* grafts = d->doc->placementGrafts;
     mu::Caught caught = mu::guarded(ctx, [&] {
         map = grafts ? pdf_keep_graft_map(ctx, grafts->mapFor(ctx, d->doc->doc, sourceDoc))
                      : pdf_new_graft_map(ctx, d->doc->doc);
-        const OverlayJob job{d->doc->doc, d->obj, PdfObjectAccess::page(source)->obj, map, drawing.constData(), below};
+        const OverlayJob job{d->doc->doc, d->obj, PdfObjectAccess::page(source)->obj, map, drawing.constData(), below, way, resources};
         overlayForm(ctx, job, map);
     });
     mu::guarded(ctx, [&] { pdf_drop_graft_map(ctx, map); });
