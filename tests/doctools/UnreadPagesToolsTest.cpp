@@ -343,6 +343,33 @@ TEST(UnreadPagesOverlays, EveryPageReadAsTheFileHoldsItTakesTheOverlayAndTheOthe
     }
 }
 
+// A file whose one page this program reads otherwise than the file holds
+// it (a number where a key should stand): an output without the overlay
+// anywhere would be the input again, so nothing is made and the page named.
+TEST(UnreadPagesOverlays, WithNoPageToTakeTheOverlayNothingIsMade)
+{
+    TempEnvironment env;
+    const QString input = QDir(env.root()).filePath(QStringLiteral("one.pdf"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                   "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                   "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] 7 /Contents 4 0 R >>\nendobj\n"
+                   "4 0 obj\n<< /Length 37 >>\nstream\nBT /F1 24 Tf 40 300 Td (Potato) Tj ET\nendstream\nendobj\n"
+                   "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+    }
+    PdfDocument document = openPdfFile(input);
+    ASSERT_TRUE(document.isDamaged());
+    ASSERT_EQ(document.pageCount(), 1);
+    davu::ToolRun run;
+    const ToolStatus refused = toolNamed("watermark").run(run, document, input, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), 1,
+                                                                        QStringLiteral("one"))));
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+}
+
 // Rotate turns every page it reads and names those it could not turn.
 TEST(UnreadPagesRotate, TheUnturnedPagesAreNamed)
 {
