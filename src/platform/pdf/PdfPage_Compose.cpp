@@ -5,6 +5,7 @@
 #include <set>
 
 #include "PdfDocument.h"
+#include "platform/core/Deflate.h"
 #include "PdfDocumentCall.h"
 #include "base/PdfDocumentState.h"
 #include "base/PdfObjectReader.h"
@@ -410,44 +411,68 @@ std::optional<ReadValue> readInFile(fz_context* ctx, fz_stream* file, int num, i
     return std::move(read->value);
 }
 
+// The decoded data of the stream `num`, as far as it decodes: what decodes
+// before a flaw in it is kept, as this program's reading of the objects in
+// such a stream keeps it (zlib's own inflating, for Flate alone, where
+// MuPDF's keeps less). Plain C-style: runs under fz_try.
+QByteArray decodedAsFarAsItGoes(fz_context* ctx, pdf_document* doc, int num)
+{
+    QByteArray data;
+    fz_stream* decoded = pdf_open_stream_number(ctx, doc, num);
+    unsigned char piece[512];
+    for (size_t n = 1; n > 0;) {
+        n = 0;
+        const bool flawed = mu::guarded(ctx, [&] { n = fz_read(ctx, decoded, piece, sizeof piece); }).failed();
+        data.append(reinterpret_cast<const char*>(piece), qsizetype(n));
+        if (flawed)
+            break;
+    }
+    fz_drop_stream(ctx, decoded);
+    pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
+    pdf_obj* filter = pdf_dict_get(ctx, ref, PDF_NAME(Filter));
+    const bool flateAlone = pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode))
+                            || (pdf_array_len(ctx, filter) == 1
+                                && pdf_name_eq(ctx, pdf_array_get(ctx, filter, 0), PDF_NAME(FlateDecode)));
+    const bool plain = !pdf_dict_get(ctx, ref, PDF_NAME(DecodeParms));
+    pdf_drop_obj(ctx, ref);
+    // MuPDF's Flate ends quietly at a flaw, where it may keep nothing.
+    if (flateAlone && plain) {
+        fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
+        unsigned char* bytes = nullptr;
+        const size_t size = fz_buffer_storage(ctx, raw, &bytes);
+        const QByteArray inflated = Deflate::inflateZlibUntilError(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+        fz_drop_buffer(ctx, raw);
+        if (inflated.size() > data.size())
+            data = inflated;
+    }
+    return data;
+}
+
 // Object `num` as the strict reader reads it in the object stream `stream`,
-// from the data as MuPDF decodes it (up to a flaw in it, where a reader that
-// decodes past it reads more). Plain C-style: runs under fz_try.
+// from its data as far as it decodes (up to a flaw in it, where a reader
+// that decodes past it reads more). Plain C-style: runs under fz_try.
 std::optional<ReadValue> readInObjectStream(fz_context* ctx, pdf_document* doc, int num, int stream)
 {
-    std::optional<ReadValue> found;
     pdf_obj* dict = pdf_load_object(ctx, doc, stream);
-    fz_buffer* data = nullptr;
-    fz_var(data);
-    fz_try(ctx)
-    {
-        const int first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
-        const int count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
-        data = pdf_load_stream_number(ctx, doc, stream);
-        unsigned char* bytes = nullptr;
-        const size_t size = fz_buffer_storage(ctx, data, &bytes);
-        detail::PdfTokenizer tokens{QByteArrayView(reinterpret_cast<const char*>(bytes), qsizetype(size))};
-        int64_t offset = -1;
-        for (int i = 0; i < count && offset < 0 && first >= 0; ++i) {
-            const detail::PdfTokenizer::Token listed = tokens.next();
-            const detail::PdfTokenizer::Token at = tokens.next();
-            if (listed.kind != detail::PdfTokenizer::Kind::integer || at.kind != detail::PdfTokenizer::Kind::integer)
-                break;
-            if (listed.value == num)
-                offset = at.value;
-        }
-        if (offset >= 0 && first + offset < int64_t(size)) {
-            tokens.seek(first + offset);
-            found = detail::PdfObjectReader(tokens).read();
-        }
+    const int first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
+    const int count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+    pdf_drop_obj(ctx, dict);
+    const QByteArray data = decodedAsFarAsItGoes(ctx, doc, stream);
+    detail::PdfTokenizer tokens{QByteArrayView(data)};
+    int64_t offset = -1;
+    for (int i = 0; i < count && offset < 0 && first >= 0; ++i) {
+        const detail::PdfTokenizer::Token listed = tokens.next();
+        const detail::PdfTokenizer::Token at = tokens.next();
+        if (listed.kind != detail::PdfTokenizer::Kind::integer || at.kind != detail::PdfTokenizer::Kind::integer)
+            break;
+        if (listed.value == num)
+            offset = at.value;
     }
-    fz_always(ctx)
-    {
-        fz_drop_buffer(ctx, data);
-        pdf_drop_obj(ctx, dict);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return found;
+    if (offset < 0 || first + offset >= data.size())
+        return std::nullopt;
+    tokens.seek(first + offset);
+    return detail::PdfObjectReader(tokens).read();
 }
 
 // Whether `object`, where it is one the file holds, reads the same for every
@@ -752,3 +777,4 @@ PdfStatus PdfPage::placeOverlay(const PdfPage& source, const QTransform& sourceT
 }
 
 } // namespace davu
+
