@@ -316,6 +316,9 @@ TEST(UnreadPagesOverlays, EveryPageReadAsTheFileHoldsItTakesTheOverlayAndTheOthe
         // Its first page's type is no name, its font's dictionary has a
         // stray byte: this program reads no text here, Poppler reads page 2.
         {"damaged-3-pages-qpdf-recovers.pdf", {0}},
+        // The pages are in an object stream that stops inflating part way:
+        // the three it holds whole take the overlay.
+        {"object-stream-of-pages-inflates-part-way.pdf", {3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
         for (const char* name : {"watermark", "header_footer", "background"}) {
