@@ -455,6 +455,8 @@ ToolStatus overlayKeepingUnread(ToolRun& run, const PdfDocument& document, const
                 return writeError();
         }
     }
+    if (out.pageCount() < 1)
+        return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
     // An output without the overlay on any page would be the input again.
     if (kept.size() >= out.pageCount())
         return pageUnreadable(*std::min_element(kept.begin(), kept.end()), sourceName);

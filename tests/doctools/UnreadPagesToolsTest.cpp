@@ -373,6 +373,22 @@ TEST(UnreadPagesOverlays, WithNoPageToTakeTheOverlayNothingIsMade)
     EXPECT_TRUE(run.stagedPaths().isEmpty());
 }
 
+// A damaged file this program reads no page of: nothing to put it on.
+TEST(UnreadPagesOverlays, AFileOfNoPagesIsRefused)
+{
+    TempEnvironment env;
+    const QString input = copiedFixture(env, "catalog-pages-without-kids-or-count.pdf");
+    ASSERT_FALSE(input.isEmpty());
+    PdfDocument document = openPdfFile(input);
+    ASSERT_TRUE(document.isDamaged());
+    ASSERT_EQ(document.pageCount(), 0);
+    davu::ToolRun run;
+    const ToolStatus refused = toolNamed("header_footer").run(run, document, input, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+}
+
 // Rotate turns every page it reads and names those it could not turn.
 TEST(UnreadPagesRotate, TheUnturnedPagesAreNamed)
 {
