@@ -428,24 +428,32 @@ QByteArray decodedAsFarAsItGoes(fz_context* ctx, pdf_document* doc, int num)
             break;
     }
     fz_drop_stream(ctx, decoded);
-    pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
-    pdf_obj* filter = pdf_dict_get(ctx, ref, PDF_NAME(Filter));
-    const bool flateAlone = pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode))
-                            || (pdf_array_len(ctx, filter) == 1
-                                && pdf_name_eq(ctx, pdf_array_get(ctx, filter, 0), PDF_NAME(FlateDecode)));
-    const bool plain = !pdf_dict_get(ctx, ref, PDF_NAME(DecodeParms));
-    pdf_drop_obj(ctx, ref);
-    // MuPDF's Flate ends quietly at a flaw, where it may keep nothing.
-    if (flateAlone && plain) {
-        fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
-        unsigned char* bytes = nullptr;
-        const size_t size = fz_buffer_storage(ctx, raw, &bytes);
-        const QByteArray inflated = Deflate::inflateZlibUntilError(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size)));
-        fz_drop_buffer(ctx, raw);
-        if (inflated.size() > data.size())
-            data = inflated;
+    pdf_obj* dict = pdf_load_object(ctx, doc, num);
+    fz_buffer* raw = nullptr;
+    fz_var(raw);
+    fz_try(ctx)
+    {
+        pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+        const bool flateAlone = pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode))
+                                || (pdf_array_len(ctx, filter) == 1
+                                    && pdf_name_eq(ctx, pdf_array_get(ctx, filter, 0), PDF_NAME(FlateDecode)));
+        // MuPDF's Flate ends quietly at a flaw, where it may keep nothing.
+        if (flateAlone && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms))) {
+            raw = pdf_load_raw_stream_number(ctx, doc, num);
+            unsigned char* bytes = nullptr;
+            const size_t size = fz_buffer_storage(ctx, raw, &bytes);
+            const QByteArray inflated = Deflate::inflateZlibUntilError(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+            if (inflated.size() > data.size())
+                data = inflated;
+        }
     }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, raw);
+        pdf_drop_obj(ctx, dict);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
     return data;
 }
 
