@@ -136,7 +136,7 @@ const QString mark = QStringLiteral("#");
 
 // The overlay tools, each putting `mark` on the pages (Background puts a
 // colour under them).
-ToolStatus overlaid(const ToolResult<OverlayPath>& made)
+ToolStatus madeOverlay(const ToolResult<OverlayPath>& made)
 {
     return made.ok() ? ToolStatus() : toolFailure(made.error());
 }
@@ -199,22 +199,22 @@ const UnreadPageTool unreadPageTools[] = {
      true},
     {"watermark",
      [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
-         return overlaid(addWatermark(run, input, overlayOf(path), WatermarkStyle{mark}));
+         return madeOverlay(addWatermark(run, input, overlayOf(path), WatermarkStyle{mark}));
      },
      false, "#"},
     {"page_numbers",
      [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
-         return overlaid(addPageNumbers(run, input, overlayOf(path), PageNumberStyle::plain, 12, input.pageCount(), 4));
+         return madeOverlay(addPageNumbers(run, input, overlayOf(path), PageNumberStyle::plain, 12, input.pageCount(), 4));
      },
      false, "0123456789"},
     {"header_footer",
      [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
-         return overlaid(addHeaderFooter(run, input, overlayOf(path), 1, 12, mark, mark));
+         return madeOverlay(addHeaderFooter(run, input, overlayOf(path), 1, 12, mark, mark));
      },
      false, "#"},
     {"background",
      [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
-         return overlaid(addBackgroundColor(run, input, overlayOf(path, true), Qt::yellow));
+         return madeOverlay(addBackgroundColor(run, input, overlayOf(path, true), Qt::yellow));
      }},
 };
 
