@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -398,6 +399,76 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
     return writeStagedDocument(run, out, target.outputBaseName, pages);
 }
 
+// A damaged file: the overlay goes on each page that can be read, in a copy
+// of the document, and the copy is written as an update of the file, which
+// keeps the pages nothing here can read as it holds them, so the readers
+// that read them still do. A page whose own dictionary this program reads
+// otherwise than the file holds it is kept so too, without the overlay:
+// written again, other readers would lose what they read of it.
+// The pages kept are named in the run's notes.
+ToolStatus overlayKeepingUnread(ToolRun& run, const PdfDocument& document, const OverlayTarget& target,
+                                const OverlayDrawing& draw, const QList<int>& unreadable, bool& cancelled)
+{
+    const QString sourceName = QFileInfo(target.sourcePath).completeBaseName();
+    const auto writeError = [] { return toolFailure(ToolEngineError::message(Strings::toolsErrNotMade())); };
+    auto copy = document.clone();
+    if (!copy.ok())
+        return writeError();
+    PdfDocument out = copy.value();
+    // A copy written out whole (the input changed since it was opened)
+    // holds nothing of those pages: it cannot carry them.
+    if (out.unreadablePages() != unreadable)
+        return pageUnreadable(unreadable.isEmpty() ? 0 : unreadable.front(), sourceName);
+    std::vector<int> readable;
+    std::vector<QSizeF> boxes;
+    for (int i = 0; i < out.pageCount(); ++i) {
+        if (unreadable.contains(i))
+            continue;
+        const PdfPage page = out.page(i);
+        if (page.isNull())
+            return pageUnreadable(i, sourceName);
+        readable.push_back(i);
+        boxes.push_back(uprightBox(page.cropBox().size(), page.rotation()));
+    }
+    QList<int> kept = unreadable;
+    if (!readable.empty()) {
+        const RecordedOverlay recorded = recordOverlay(
+            run, boxes, target.samePerBox,
+            [&](QPainter& painter, const QSizeF& box, int k) { draw(painter, box, readable[size_t(k)]); }, 0.8,
+            cancelled);
+        if (cancelled)
+            return toolFailure(ToolEngineError::cancelled());
+        auto overlay = PdfDocument::openData(recorded.pdf);
+        if (!overlay.ok())
+            return writeError();
+        // What the overlay pages share arrives in the copy once.
+        PdfPlacementScope placing(out);
+        for (size_t k = 0; k < readable.size(); ++k) {
+            PdfPage page = out.page(readable[k]);
+            // The recorded page's origin is the displayed box's lower-left corner.
+            const QTransform toPage = page.displayTransform().inverted();
+            const PdfStatus placed = page.placeOverlay(overlay.value().page(recorded.pageOf[k]), toPage,
+                                                       target.below, target.artifactProperties);
+            if (!placed && placed.error().code == PdfErrorCode::PagesUnreadable)
+                kept.append(readable[k]);
+            else if (!placed)
+                return writeError();
+        }
+    }
+    if (out.pageCount() < 1)
+        return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    // An output without the overlay on any page would be the input again.
+    if (kept.size() >= out.pageCount())
+        return pageUnreadable(*std::min_element(kept.begin(), kept.end()), sourceName);
+    if (auto s = run.check(); !s)
+        return s;
+    if (auto written = writeStagedDocument(run, out, target.outputBaseName, -1, {}, sourceName); !written)
+        return written;
+    noteKeptUnreadable(run, kept);
+    run.report(1.0);
+    return {};
+}
+
 QFont systemFont(double size, QFont::Weight weight)
 {
     QFont font;
@@ -412,11 +483,19 @@ ToolResult<OverlayPath> runOverlayEngine(ToolRun& run, const PdfDocument& docume
                                          const OverlayDrawing& draw)
 {
     using R = ToolResult<OverlayPath>;
-    // The merge maps overlay pages onto the file's readable pages by order:
-    // with one missing, every later page would get another's overlay.
+    bool cancelled = false;
+    // A damaged file takes the overlay page by page, in an update of the
+    // file as Save writes one: the merge maps overlay pages onto the file's
+    // readable pages by order (with one missing, every later page would get
+    // another's overlay), and both it and the redraw write the file anew as
+    // this program reads it, where other readers read more of some pages.
+    if (document.isDamaged()) {
+        if (auto s = overlayKeepingUnread(run, document, target, draw, document.unreadablePages(), cancelled); !s)
+            return R::failure(s.error());
+        return OverlayPath::merged;
+    }
     if (auto readable = requireReadablePages(document, QFileInfo(target.sourcePath).completeBaseName()); !readable)
         return R::failure(readable.error());
-    bool cancelled = false;
     if (tryMerge(run, document, target, draw, cancelled))
         return OverlayPath::merged;
     if (cancelled)

@@ -4,7 +4,9 @@
 // into the input file by an incremental update, so the file's text, links,
 // forms and outline stay as they were. Where that cannot be done (encrypted
 // input, a file the raw layer cannot merge into), every page is redrawn into
-// a new PDF with the overlay above or under it.
+// a new PDF with the overlay above or under it. A damaged file takes the
+// overlay on the pages that can be read, by an update of the file that
+// keeps the others as it holds them.
 
 #include "doctools/ToolEngineError.h"
 

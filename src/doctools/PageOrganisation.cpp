@@ -313,11 +313,12 @@ ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const Q
     QList<int> order;
     for (int i = pages - 1; i >= 0; --i)
         order.append(i);
-    auto copy = copyPages(document, order, baseName);
+    auto copy = partOf(run, PdfPageSource(document), document, order, baseName);
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeMadeDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()), pages);
+    return writeKeepingUnread(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()), document,
+                              order, baseName);
 }
 
 ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString& baseName,

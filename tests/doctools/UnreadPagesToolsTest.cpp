@@ -1,20 +1,27 @@
 // Tools on damaged files with pages the program cannot read but other
-// readers read on. Rotate, Split and Merge carry such a page as the file
-// holds it (an update of the file itself): each page Poppler reads of the
-// input it reads of the outputs, and Rotate names the pages it could not
-// change. A write that cannot carry them (a new
-// protection) is refused, naming the page; Compress, which writes the file
-// anew, refuses naming them all.
+// readers read on. Rotate, Split, Merge and the overlays (Watermark, Page
+// numbers, Header & footer, Background) carry such a page as the file holds
+// it (an update of the file itself): each page Poppler reads of the input
+// it reads of the outputs, in the same fonts, and the tools name the pages
+// they could not change. An overlay leaves a page as the file holds it
+// too where this program reads the page's own dictionary otherwise than
+// other readers do. A write that cannot carry them (a new protection) is
+// refused, naming the page; Compress, which writes the file anew, refuses
+// naming them all.
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/CompressionEngines.h"
+#include "doctools/OverlayEngine.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/PagePlacement.h"
 #include "strings/Strings.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace davu::test {
@@ -34,6 +41,10 @@ const UnreadPageCase unreadPageCases[] = {
     {"encrypt-entry-names-missing-object-first-page-unreadable.pdf", {0}, true},
     // Nothing reads its first page: carried all the same.
     {"damaged-3-pages-first-unreadable.pdf", {0}, false},
+    // As the first, and the first two pages share a resources object whose
+    // font dictionary holds a key that is no name: Poppler reads a font
+    // there that this program does not.
+    {"shared-resources-key-not-a-name-third-page-unreadable.pdf", {2}, true},
 };
 
 int popplerPageCount(const QString& path)
@@ -74,6 +85,42 @@ QStringList popplerPagesRead(const QString& path, const QString& added = {})
     return read;
 }
 
+// The fonts Poppler names on each page, where given those not in `known`
+// left out (a tool's own), one sorted list per page, the lists sorted: as
+// the pages read, wherever a tool put them.
+QStringList popplerFontsRead(const QString& path, const QSet<QString>* known = nullptr)
+{
+    QStringList read;
+    const int pages = popplerPageCount(path);
+    for (int page = 1; page <= pages; ++page) {
+        const davu::test::ToolRun fonts =
+            runTool(findTool(QStringLiteral("pdffonts")),
+                    {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), path},
+                    {ToolChannels::Separate});
+        QStringList names;
+        // Two lines of heading, then a font a line, its name first.
+        for (const QByteArray& line : fonts.out.split('\n').mid(2)) {
+            const QString name = QString::fromUtf8(line.simplified().split(' ').value(0));
+            if (!name.isEmpty() && (!known || known->contains(name)))
+                names.append(name);
+        }
+        names.sort();
+        read.append(names.join(QLatin1Char(',')));
+    }
+    read.sort();
+    return read;
+}
+
+QSet<QString> fontNames(const QStringList& read)
+{
+    QSet<QString> names;
+    for (const QString& page : read) {
+        for (const QString& name : page.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            names.insert(name);
+    }
+    return names;
+}
+
 struct UnreadPageTool {
     const char* name;
     // `path` is the input's file.
@@ -85,6 +132,19 @@ struct UnreadPageTool {
 };
 
 // Not a character of the inputs' texts.
+const QString mark = QStringLiteral("#");
+
+// The overlay tools, each putting `mark` on the pages (Background puts a
+// colour under them).
+ToolStatus madeOverlay(const ToolResult<OverlayPath>& made)
+{
+    return made.ok() ? ToolStatus() : toolFailure(made.error());
+}
+
+OverlayTarget overlayOf(const QString& path, bool below = false)
+{
+    return OverlayTarget{path, QStringLiteral("in-overlaid"), below, watermarkArtifactProperties()};
+}
 
 QList<int> allPages(const PdfDocument& document)
 {
@@ -94,9 +154,10 @@ QList<int> allPages(const PdfDocument& document)
     return every;
 }
 
-// The one output a run published, after checking that it names the pages
-// kept as the file holds them and holds as many pages as its input.
-PdfDocument publishedKeepingUnread(davu::ToolRun& run, const QList<int>& unread, int pages)
+// The one output a run published (its file into `path` where given), after
+// checking that it names the pages kept as the file holds them and holds as
+// many pages as its input.
+PdfDocument publishedKeepingUnread(davu::ToolRun& run, const QList<int>& unread, int pages, QString* path = nullptr)
 {
     const ToolResult<PublishedOutputs> published = run.publish();
     EXPECT_TRUE(published.ok());
@@ -106,6 +167,8 @@ PdfDocument publishedKeepingUnread(davu::ToolRun& run, const QList<int>& unread,
     }
     EXPECT_EQ(published.value().notes,
               QStringList{Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(unread))});
+    if (path)
+        *path = published.value().paths.front();
     PdfDocument written = openPdfFile(published.value().paths.front());
     EXPECT_EQ(written.pageCount(), pages);
     return written;
@@ -125,6 +188,34 @@ const UnreadPageTool unreadPageTools[] = {
          return mergePDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
      },
      true},
+    {"reverse",
+     [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return writeReversedPages(run, input, QStringLiteral("in"));
+     }},
+    {"mix",
+     [](davu::ToolRun& run, PdfDocument& input, const QString&, const QString& other) {
+         return alternateMixPDFs(run, {input, openPdfFile(other)}, QStringLiteral("in"), {});
+     },
+     true},
+    {"watermark",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return madeOverlay(addWatermark(run, input, overlayOf(path), WatermarkStyle{mark}));
+     },
+     false, "#"},
+    {"page_numbers",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return madeOverlay(addPageNumbers(run, input, overlayOf(path), PageNumberStyle::plain, 12, input.pageCount(), 4));
+     },
+     false, "0123456789"},
+    {"header_footer",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return madeOverlay(addHeaderFooter(run, input, overlayOf(path), 1, 12, mark, mark));
+     },
+     false, "#"},
+    {"background",
+     [](davu::ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return madeOverlay(addBackgroundColor(run, input, overlayOf(path, true), Qt::yellow));
+     }},
 };
 
 class UnreadPagesToolsTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -134,7 +225,7 @@ class UnreadPagesToolsTest : public ::testing::TestWithParam<std::tuple<int, int
 // pages as the program counts.
 TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
 {
-    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo");
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "pdffonts");
     const auto [fileIndex, toolIndex] = GetParam();
     const UnreadPageCase& c = unreadPageCases[fileIndex];
     const UnreadPageTool& tool = unreadPageTools[toolIndex];
@@ -145,7 +236,8 @@ TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
     PdfDocument document = openPdfFile(input);
     ASSERT_EQ(document.unreadablePages(), c.unread);
     const int pages = document.pageCount();
-    QStringList before = popplerPagesRead(input);
+    QStringList before = popplerPagesRead(input, QString::fromLatin1(tool.adds));
+    QStringList fontsBefore = popplerFontsRead(input);
     const QString other = QDir(env.root()).filePath(QStringLiteral("other.pdf"));
     {
         QFile file(other);
@@ -155,6 +247,8 @@ TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
     if (tool.addsOther) {
         before += popplerPagesRead(other);
         before.sort();
+        fontsBefore += popplerFontsRead(other);
+        fontsBefore.sort();
     }
 
     davu::ToolRun run;
@@ -163,13 +257,18 @@ TEST_P(UnreadPagesToolsTest, WhatOtherReadersReadOfThePagesIsCarried)
     const ToolResult<PublishedOutputs> published = run.publish();
     ASSERT_TRUE(published.ok());
     QStringList after;
+    QStringList fontsAfter;
+    const QSet<QString> fontsRead = fontNames(fontsBefore);
     int written = 0;
     for (const QString& output : published.value().paths) {
         after += popplerPagesRead(output, QString::fromLatin1(tool.adds));
+        fontsAfter += popplerFontsRead(output, &fontsRead);
         written += openPdfFile(output).pageCount();
     }
     after.sort();
+    fontsAfter.sort();
     EXPECT_EQ(after, before);
+    EXPECT_EQ(fontsAfter, fontsBefore);
     EXPECT_EQ(written, tool.addsOther ? pages + openPdfFile(other).pageCount() : pages);
 }
 
@@ -182,6 +281,113 @@ INSTANTIATE_TEST_SUITE_P(DamagedFixtures, UnreadPagesToolsTest,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return std::string(unreadPageTools[std::get<1>(info.param)].name) + "_" + name;
                          });
+
+const UnreadPageTool& toolNamed(const char* name)
+{
+    return *std::find_if(std::begin(unreadPageTools), std::end(unreadPageTools),
+                         [name](const UnreadPageTool& tool) { return std::strcmp(tool.name, name) == 0; });
+}
+
+// Whether `page` shows what the overlay tool `tool` puts on it.
+bool showsOverlay(const PdfPage& page, const char* tool)
+{
+    if (std::strcmp(tool, "background") != 0)
+        return page.plainText().contains(mark);
+    // A corner the page's own content leaves blank.
+    const PdfResult<QImage> drawn = page.render(QRectF(QPointF(0, 0), page.mediaBox().size()), 0.1);
+    return drawn.ok() && drawn.value().pixelColor(1, 1) == QColor(Qt::yellow);
+}
+
+// The overlays go on every page whose own dictionary this program reads
+// as the file holds it, and the pages they leave as the file holds them
+// are named: those it cannot read, and those it reads otherwise than other
+// readers do. What Poppler reads of the pages stays.
+TEST(UnreadPagesOverlays, EveryPageReadAsTheFileHoldsItTakesTheOverlayAndTheOthersAreNamed)
+{
+    struct Case {
+        const char* file;
+        QList<int> kept;
+    };
+    const Case cases[] = {
+        {"node-counts-more-pages-than-it-holds.pdf", {2}},
+        // The first two pages' resources read otherwise here: their content
+        // takes the overlay all the same, the resources kept as they stand.
+        {"shared-resources-key-not-a-name-third-page-unreadable.pdf", {2}},
+        // Its first page's type is no name, its font's dictionary has a
+        // stray byte: this program reads no text here, Poppler reads page 2.
+        {"damaged-3-pages-qpdf-recovers.pdf", {0}},
+        // The pages are in an object stream that stops inflating part way:
+        // the three it holds whole take the overlay.
+        {"object-stream-of-pages-inflates-part-way.pdf", {3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"watermark", "header_footer", "background"}) {
+            SCOPED_TRACE(std::string(name) + " on " + c.file);
+            TempEnvironment env;
+            const QString input = copiedFixture(env, c.file);
+            ASSERT_FALSE(input.isEmpty());
+            PdfDocument document = openPdfFile(input);
+            const int pages = document.pageCount();
+            davu::ToolRun run;
+            const ToolStatus status = toolNamed(name).run(run, document, input, {});
+            ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
+            QString output;
+            const PdfDocument written = publishedKeepingUnread(run, c.kept, pages, &output);
+            EXPECT_EQ(popplerPagesRead(output, mark), popplerPagesRead(input));
+            for (int page = 0; page < written.pageCount(); ++page) {
+                if (document.unreadablePages().contains(page))
+                    continue;
+                EXPECT_EQ(showsOverlay(written.page(page), name), !c.kept.contains(page)) << "page " << page + 1;
+                EXPECT_EQ(written.page(page).plainText().remove(mark).simplified(),
+                          document.page(page).plainText().simplified())
+                    << "page " << page + 1;
+            }
+        }
+    }
+}
+
+// A file whose one page this program reads otherwise than the file holds
+// it (a number where a key should stand): an output without the overlay
+// anywhere would be the input again, so nothing is made and the page named.
+TEST(UnreadPagesOverlays, WithNoPageToTakeTheOverlayNothingIsMade)
+{
+    TempEnvironment env;
+    const QString input = QDir(env.root()).filePath(QStringLiteral("one.pdf"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                   "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                   "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] 7 /Contents 4 0 R >>\nendobj\n"
+                   "4 0 obj\n<< /Length 37 >>\nstream\nBT /F1 24 Tf 40 300 Td (Potato) Tj ET\nendstream\nendobj\n"
+                   "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+    }
+    PdfDocument document = openPdfFile(input);
+    ASSERT_TRUE(document.isDamaged());
+    ASSERT_EQ(document.pageCount(), 1);
+    davu::ToolRun run;
+    const ToolStatus refused = toolNamed("watermark").run(run, document, input, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), 1,
+                                                                        QStringLiteral("one"))));
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+}
+
+// A damaged file this program reads no page of: nothing to put it on.
+TEST(UnreadPagesOverlays, AFileOfNoPagesIsRefused)
+{
+    TempEnvironment env;
+    const QString input = copiedFixture(env, "catalog-pages-without-kids-or-count.pdf");
+    ASSERT_FALSE(input.isEmpty());
+    PdfDocument document = openPdfFile(input);
+    ASSERT_TRUE(document.isDamaged());
+    ASSERT_EQ(document.pageCount(), 0);
+    davu::ToolRun run;
+    const ToolStatus refused = toolNamed("header_footer").run(run, document, input, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+}
 
 // Rotate turns every page it reads and names those it could not turn.
 TEST(UnreadPagesRotate, TheUnturnedPagesAreNamed)

@@ -159,6 +159,19 @@ public:
     // unclipped, painted onto what lies under it with the PDF blend mode
     // `blendMode` ("Multiply"); a name of anything but letters is refused.
     PdfStatus placeBlended(const PdfPage& source, const QTransform& sourceToThis, const QString& blendMode);
+    // Places `source` as placePage does (unclipped, without annotations) on
+    // a page with content of its own, above that content (kept apart from
+    // the state it leaves) or under it, marked as an artifact with the
+    // property list `artifactProperties` when given. Only the page's
+    // dictionary changes, and new objects are added: what it refers to
+    // stays as the file holds it. Where this program reads the page's
+    // resources otherwise than the file holds them, the page's content goes
+    // into a form of its own that names them as the page did. A page whose
+    // dictionary, resources' node or contents it reads so is refused,
+    // PagesUnreadable: written again, other readers would lose what they
+    // read of it.
+    PdfStatus placeOverlay(const PdfPage& source, const QTransform& sourceToThis, bool below,
+                           const QByteArray& artifactProperties);
     // Our own drawing over `area` (page space): the painter works in points
     // from the area's top-left corner, y down.
     PdfStatus drawOver(const QRectF& area, const std::function<void(QPainter&, const QSizeF&)>& draw);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "PdfDocument.h"
+#include "platform/core/Deflate.h"
 #include "PdfDocumentCall.h"
 #include "base/PdfDocumentState.h"
+#include "base/PdfObjectReader.h"
 #include "base/PdfObjectStreamPacking.h"
+#include "base/PdfTokenizer.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
 #include "PdfShownAnnotations.h"
@@ -383,4 +387,402 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
 
 } // namespace detail
 
+namespace {
+
+using ReadValue = detail::PdfObjectReader::Value;
+
+// Object `num` as the strict reader reads it where the file holds it, at
+// `at`: nothing where it does not parse there.
+std::optional<ReadValue> readInFile(fz_context* ctx, fz_stream* file, int num, int64_t at)
+{
+    detail::PdfTokenizer tokens(
+        [ctx, file](qint64 offset, char* into, qint64 size) {
+            qint64 n = -1;
+            mu::guarded(ctx, [&] {
+                fz_seek(ctx, file, offset, SEEK_SET);
+                n = qint64(fz_read(ctx, file, reinterpret_cast<unsigned char*>(into), size_t(size)));
+            });
+            return n;
+        },
+        INT64_MAX / 2, 16 * 1024);
+    std::optional<detail::PdfObjectReader::Indirect> read = detail::PdfObjectReader(tokens).readIndirect(at);
+    if (!read || read->header.num != num)
+        return std::nullopt;
+    return std::move(read->value);
+}
+
+// The decoded data of the stream `num`, as far as it decodes: what decodes
+// before a flaw in it is kept, as this program's reading of the objects in
+// such a stream keeps it (zlib's own inflating, for Flate alone, where
+// MuPDF's keeps less). Plain C-style: runs under fz_try.
+QByteArray decodedAsFarAsItGoes(fz_context* ctx, pdf_document* doc, int num)
+{
+    QByteArray data;
+    fz_stream* decoded = pdf_open_stream_number(ctx, doc, num);
+    unsigned char piece[512];
+    for (size_t n = 1; n > 0;) {
+        n = 0;
+        const bool flawed = mu::guarded(ctx, [&] { n = fz_read(ctx, decoded, piece, sizeof piece); }).failed();
+        data.append(reinterpret_cast<const char*>(piece), qsizetype(n));
+        if (flawed)
+            break;
+    }
+    fz_drop_stream(ctx, decoded);
+    pdf_obj* dict = pdf_load_object(ctx, doc, num);
+    fz_buffer* raw = nullptr;
+    fz_var(raw);
+    fz_try(ctx)
+    {
+        pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+        const bool flateAlone = pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode))
+                                || (pdf_array_len(ctx, filter) == 1
+                                    && pdf_name_eq(ctx, pdf_array_get(ctx, filter, 0), PDF_NAME(FlateDecode)));
+        // MuPDF's Flate ends quietly at a flaw, where it may keep nothing.
+        if (flateAlone && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms))) {
+            raw = pdf_load_raw_stream_number(ctx, doc, num);
+            unsigned char* bytes = nullptr;
+            const size_t size = fz_buffer_storage(ctx, raw, &bytes);
+            const QByteArray inflated = Deflate::inflateZlibUntilError(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+            if (inflated.size() > data.size())
+                data = inflated;
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, raw);
+        pdf_drop_obj(ctx, dict);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return data;
+}
+
+// Object `num` as the strict reader reads it in the object stream `stream`,
+// from its data as far as it decodes (up to a flaw in it, where a reader
+// that decodes past it reads more). Plain C-style: runs under fz_try.
+std::optional<ReadValue> readInObjectStream(fz_context* ctx, pdf_document* doc, int num, int stream)
+{
+    pdf_obj* dict = pdf_load_object(ctx, doc, stream);
+    const int first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
+    const int count = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+    pdf_drop_obj(ctx, dict);
+    const QByteArray data = decodedAsFarAsItGoes(ctx, doc, stream);
+    detail::PdfTokenizer tokens{QByteArrayView(data)};
+    int64_t offset = -1;
+    for (int i = 0; i < count && offset < 0 && first >= 0; ++i) {
+        const detail::PdfTokenizer::Token listed = tokens.next();
+        const detail::PdfTokenizer::Token at = tokens.next();
+        if (listed.kind != detail::PdfTokenizer::Kind::integer || at.kind != detail::PdfTokenizer::Kind::integer)
+            break;
+        if (listed.value == num)
+            offset = at.value;
+    }
+    if (offset < 0 || first + offset >= data.size())
+        return std::nullopt;
+    tokens.seek(first + offset);
+    return detail::PdfObjectReader(tokens).read();
+}
+
+// Whether `object`, where it is one the file holds, reads the same for every
+// reader: parsed strictly where MuPDF read it (in the file, or in the data
+// of its object stream), it holds what MuPDF read (as many entries or
+// items). An object MuPDF read leniently (a key that is no name, one cut
+// short where its stream's data stops decoding) is read otherwise by other
+// readers, and written out as MuPDF reads it they would lose what they read
+// of it. Plain C-style: runs under fz_try.
+bool readsWhole(fz_context* ctx, pdf_document* doc, pdf_obj* object)
+{
+    if (!pdf_is_indirect(ctx, object))
+        return true;
+    const int num = pdf_to_num(ctx, object);
+    if (num <= 0 || num >= pdf_xref_len(ctx, doc) || !doc->file)
+        return false;
+    const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+    std::optional<ReadValue> read;
+    if (entry->type == 'o' && entry->ofs > 0 && entry->ofs < pdf_xref_len(ctx, doc))
+        read = readInObjectStream(ctx, doc, num, int(entry->ofs));
+    else if (entry->type == 'n' && entry->ofs > 0)
+        read = readInFile(ctx, doc->file, num, entry->ofs);
+    if (!read)
+        return false;
+    if (read->is(ReadValue::Type::dictionary)) {
+        std::set<QByteArray> keys;
+        for (const auto& [key, value] : read->entries)
+            keys.insert(key);
+        return pdf_is_dict(ctx, object) && int(keys.size()) == pdf_dict_len(ctx, object);
+    }
+    if (read->is(ReadValue::Type::array))
+        return pdf_is_array(ctx, object) && int(read->items.size()) == pdf_array_len(ctx, object);
+    return true;
+}
+
+// A new dictionary holding the entries of `dict`, each as it stands: a
+// reference stays a reference to the same object, a direct value is
+// copied. Plain C-style: runs under fz_try.
+pdf_obj* entriesOf(fz_context* ctx, pdf_document* doc, pdf_obj* dict)
+{
+    const int n = pdf_dict_len(ctx, dict);
+    pdf_obj* copy = pdf_new_dict(ctx, doc, n + 1);
+    fz_try(ctx)
+    {
+        for (int i = 0; i < n; ++i)
+            pdf_dict_put_drop(ctx, copy, pdf_dict_get_key(ctx, dict, i),
+                              pdf_deep_copy_obj(ctx, pdf_dict_get_val(ctx, dict, i)));
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, copy);
+        fz_rethrow(ctx);
+    }
+    return copy;
+}
+
+// How the overlay goes on a page: beside its content, naming what its
+// resources named; its content put in a form of its own that names the
+// page's resources (by their reference, where they are an object of their
+// own), where this program reads those otherwise than the file holds them;
+// or not at all, where it reads the page itself, the node it inherits its
+// resources from or its contents' objects so.
+enum class OverlayWay { refused, beside, wrapped };
+
+// The objects of `page` whose reading the overlay writes again, each asked
+// whether it reads whole: the page, the node it inherits its resources
+// from, an array of its contents, and for `beside` its resources object and
+// /XObject dictionary. Sets `resources` to the page's resources as the page
+// or its node names them (a reference, or a direct dictionary). Plain
+// C-style: runs under fz_try.
+OverlayWay overlayWay(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*& resources)
+{
+    pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+    if (!readsWhole(ctx, doc, page) || !readsWhole(ctx, doc, contents))
+        return OverlayWay::refused;
+    pdf_obj* holder = page;
+    resources = pdf_dict_get(ctx, page, PDF_NAME(Resources));
+    // The /Parent chain as the inherited lookup walks it, a loop cut short.
+    for (int depth = 0; !resources && depth < 64; ++depth) {
+        holder = pdf_dict_get(ctx, holder, PDF_NAME(Parent));
+        if (!holder)
+            break;
+        resources = pdf_dict_get(ctx, holder, PDF_NAME(Resources));
+    }
+    if (resources && holder != page && !readsWhole(ctx, doc, holder))
+        return OverlayWay::refused;
+    if (readsWhole(ctx, doc, resources) && readsWhole(ctx, doc, pdf_dict_get(ctx, resources, PDF_NAME(XObject))))
+        return OverlayWay::beside;
+    // Its content is copied into the form: as every reader reads it.
+    const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+    for (int i = 0; i < parts; ++i) {
+        pdf_obj* part = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
+        if (!pdf_is_stream(ctx, part) || !readsWhole(ctx, doc, part))
+            return OverlayWay::refused;
+    }
+    return OverlayWay::wrapped;
+}
+
+// The content of `page` as a form whose resources are `resources`, named by
+// their reference where they are an object of their own. Plain C-style:
+// runs under fz_try.
+pdf_obj* contentForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources)
+{
+    fz_buffer* content = nullptr;
+    fz_buffer* part = nullptr;
+    pdf_obj* dict = nullptr;
+    pdf_obj* form = nullptr;
+    fz_var(content);
+    fz_var(part);
+    fz_var(dict);
+    fz_try(ctx)
+    {
+        pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+        content = fz_new_buffer(ctx, 4096);
+        for (int i = 0; i < parts; ++i) {
+            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+            fz_append_buffer(ctx, content, part);
+            fz_append_byte(ctx, content, '\n');
+            fz_drop_buffer(ctx, part);
+            part = nullptr;
+        }
+        dict = pdf_new_dict(ctx, doc, 4);
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(ctx, dict, PDF_NAME(BBox),
+                          pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox))));
+        if (resources)
+            pdf_dict_put_drop(ctx, dict, PDF_NAME(Resources), pdf_deep_copy_obj(ctx, resources));
+        form = pdf_add_stream(ctx, doc, content, dict, 0);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, dict);
+        fz_drop_buffer(ctx, part);
+        fz_drop_buffer(ctx, content);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return form;
+}
+
+struct OverlayJob {
+    pdf_document* dst;
+    pdf_obj* dstPage;
+    pdf_obj* srcPage;
+    pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null
+    const char* drawing;   // the operators that draw the form, "%s" for its name
+    bool below;
+    OverlayWay way;
+    pdf_obj* resources; // the page's resources as it or its node names them
+};
+
+// The page's content put in a form of its own: the page draws that form
+// alone, with resources that name only it. Plain C-style: runs under fz_try.
+void wrapContent(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources)
+{
+    pdf_obj* form = contentForm(ctx, doc, page, resources);
+    pdf_obj* drawn = nullptr;
+    fz_buffer* ops = nullptr;
+    fz_var(drawn);
+    fz_var(ops);
+    fz_try(ctx)
+    {
+        pdf_obj* own = pdf_dict_put_dict(ctx, page, PDF_NAME(Resources), 1);
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, own, PDF_NAME(XObject), 1);
+        char name[32];
+        putUnderFreeName(ctx, xobjects, "DavuPg", form, name);
+        ops = fz_new_buffer(ctx, 64);
+        fz_append_printf(ctx, ops, "q /%s Do Q\n", name);
+        drawn = pdf_add_stream(ctx, doc, ops, nullptr, 0);
+        pdf_dict_put(ctx, page, PDF_NAME(Contents), drawn);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, ops);
+        pdf_drop_obj(ctx, drawn);
+        pdf_drop_obj(ctx, form);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// The page's content and `job`'s form in one drawing: the form's stream
+// goes first (under), or after the page's content, which is put between a
+// q and a Q of their own (over), so nothing that content leaves set moves
+// it. The page gets a /Resources and a /Contents of its own, new direct
+// values that name what the old ones named by the same references: the
+// objects the page refers to are not changed, so they are not written
+// again. Plain C-style: runs under fz_try.
+void overlayForm(fz_context* ctx, const OverlayJob& job, pdf_graft_map* map)
+{
+    pdf_obj* form = nullptr;
+    pdf_obj* resources = nullptr;
+    pdf_obj* xobjects = nullptr;
+    pdf_obj* contents = nullptr;
+    pdf_obj* drawn = nullptr;
+    pdf_obj* opened = nullptr;
+    pdf_obj* closed = nullptr;
+    fz_buffer* ops = nullptr;
+    fz_var(form);
+    fz_var(resources);
+    fz_var(xobjects);
+    fz_var(contents);
+    fz_var(drawn);
+    fz_var(opened);
+    fz_var(closed);
+    fz_var(ops);
+    fz_try(ctx)
+    {
+        if (job.way == OverlayWay::wrapped)
+            wrapContent(ctx, job.dst, job.dstPage, job.resources);
+        form = detail::pageForm(ctx, map, job.dst, job.srcPage);
+        pdf_obj* had = pdf_dict_get_inheritable(ctx, job.dstPage, PDF_NAME(Resources));
+        resources = pdf_is_dict(ctx, had) ? entriesOf(ctx, job.dst, had) : pdf_new_dict(ctx, job.dst, 1);
+        pdf_obj* named = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+        xobjects = pdf_is_dict(ctx, named) ? entriesOf(ctx, job.dst, named) : pdf_new_dict(ctx, job.dst, 1);
+        char name[32];
+        putUnderFreeName(ctx, xobjects, "DavuFm", form, name);
+        pdf_dict_put(ctx, resources, PDF_NAME(XObject), xobjects);
+
+        ops = fz_new_buffer(ctx, 256);
+        fz_append_printf(ctx, ops, job.drawing, name);
+        drawn = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+        pdf_obj* old = pdf_dict_get(ctx, job.dstPage, PDF_NAME(Contents));
+        const int parts = pdf_is_array(ctx, old) ? pdf_array_len(ctx, old) : (old ? 1 : 0);
+        contents = pdf_new_array(ctx, job.dst, parts + 3);
+        if (job.below) {
+            pdf_array_push(ctx, contents, drawn);
+        } else {
+            fz_drop_buffer(ctx, ops);
+            ops = nullptr;
+            ops = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("q\n"), 2);
+            opened = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+            pdf_array_push(ctx, contents, opened);
+        }
+        for (int i = 0; i < parts; ++i)
+            pdf_array_push(ctx, contents, pdf_is_array(ctx, old) ? pdf_array_get(ctx, old, i) : old);
+        if (!job.below) {
+            fz_drop_buffer(ctx, ops);
+            ops = nullptr;
+            ops = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>("\nQ\n"), 3);
+            closed = pdf_add_stream(ctx, job.dst, ops, nullptr, 0);
+            pdf_array_push(ctx, contents, closed);
+            pdf_array_push(ctx, contents, drawn);
+        }
+        pdf_dict_put(ctx, job.dstPage, PDF_NAME(Resources), resources);
+        pdf_dict_put(ctx, job.dstPage, PDF_NAME(Contents), contents);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, ops);
+        pdf_drop_obj(ctx, closed);
+        pdf_drop_obj(ctx, opened);
+        pdf_drop_obj(ctx, drawn);
+        pdf_drop_obj(ctx, contents);
+        pdf_drop_obj(ctx, xobjects);
+        pdf_drop_obj(ctx, resources);
+        pdf_drop_obj(ctx, form);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+} // namespace
+
+PdfStatus PdfPage::placeOverlay(const PdfPage& source, const QTransform& sourceToThis, bool below,
+                                const QByteArray& artifactProperties)
+{
+    if (!d || source.isNull())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
+    if (!sourceToThis.isAffine() || !sourceToThis.isInvertible())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("transform is not usable"));
+    // A property list of our own making: no "%", which the drawing's format would read.
+    if (artifactProperties.contains('%'))
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("artifact properties are not usable"));
+    auto sourceDoc = PdfObjectAccess::page(source)->doc;
+    std::scoped_lock lock(d->doc->mutex, sourceDoc->mutex);
+    if (d->doc->locked || sourceDoc->locked)
+        return failed(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    QByteArray drawing = "q " + cmOperator(sourceToThis) + " /%s Do Q";
+    if (!artifactProperties.isEmpty())
+        drawing = "/Artifact " + artifactProperties + " BDC\n" + drawing + "\nEMC";
+    drawing = "q\n" + drawing + "\nQ\n";
+    fz_context* ctx = mu::context();
+    OverlayWay way = OverlayWay::refused;
+    pdf_obj* resources = nullptr;
+    mu::Caught read = mu::guarded(ctx, [&] { way = overlayWay(ctx, d->doc->doc, d->obj, resources); });
+    if (read.failed() || way == OverlayWay::refused)
+        return failed(PdfErrorCode::PagesUnreadable, QStringLiteral("the page does not read whole"));
+    pdf_graft_map* map = nullptr;
+    detail::PlacementGrafts* grafts = d->doc->placementGrafts;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        map = grafts ? pdf_keep_graft_map(ctx, grafts->mapFor(ctx, d->doc->doc, sourceDoc))
+                     : pdf_new_graft_map(ctx, d->doc->doc);
+        const OverlayJob job{d->doc->doc, d->obj, PdfObjectAccess::page(source)->obj, map, drawing.constData(), below, way, resources};
+        overlayForm(ctx, job, map);
+    });
+    mu::guarded(ctx, [&] { pdf_drop_graft_map(ctx, map); });
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    d->text.reset();
+    d->doc->objectStreams = d->doc->objectStreams || detail::keptObjectStreams(ctx, *sourceDoc);
+    return {};
+}
+
 } // namespace davu
+
