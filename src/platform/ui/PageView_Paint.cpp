@@ -78,8 +78,7 @@ void PageView::onRefused(int page, PageRenderStatus status)
 {
     if (page < 0 || page >= pageCount())
         return;
-    const bool unreadable =
-        status == PageRenderStatus::Unreadable || status == PageRenderStatus::UnreadableForNow;
+    const bool unreadable = status == PageRenderStatus::Unreadable || status == PageRenderStatus::UnreadableForNow;
     const bool wasUnreadable = m_states.unreadable(page);
     if (unreadable) {
         m_states.markUnreadable(page, status == PageRenderStatus::UnreadableForNow);
@@ -172,7 +171,8 @@ void PageView::paintEvent(QPaintEvent* event)
     };
     for (int page : m_layout.pagesIn(dirty)) {
         paintPage(p, page);
-        if (!m_shownSignalled && page == m_currentPage && (!m_states.wanted(page) || m_states.unreadable(page) || drawnExactly(page))) {
+        if (!m_shownSignalled && page == m_currentPage
+            && (!m_states.wanted(page) || m_states.unreadable(page) || drawnExactly(page))) {
             m_shownSignalled = true;
             QMetaObject::invokeMethod(this, &PageView::documentShown, Qt::QueuedConnection);
         }
