@@ -515,9 +515,10 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
         unless its text is unlike the one the program read there and another page's is
         like it (qpdf's order, which stands for Poppler's, may differ from Poppler's in a
         damaged tree); else the page whose text is most like it; else the program's place.
-        A reader that names the objects of its pages and not this one read no such page
-        (MuPDF's repair of a damaged tree reaches fewer pages): only a page with its very
-        text stands for it, else none does, and no page is expected to move up."""
+        A reader that names the objects of its pages and not this one may have read no
+        such page (MuPDF's repair of a damaged tree reaches fewer pages): only a page with
+        its very text, or one it names no object of with a text like it, stands for it;
+        else none does, and no page is expected to move up."""
         if not change:
             return None
         obj, place, said = change
@@ -537,8 +538,11 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
             by_object = min(twins, key=lambda i: abs(i - place))
             if alike is None or like(alike) < max(0.8, like(by_object) + 0.2):
                 return by_object
-        elif in_objects and all(in_objects) and obj:
-            return alike if alike is not None and like(alike) >= 0.95 else None
+        elif in_objects and obj and said:
+            # A page the reader names by another object is not it unless it
+            # has its very text; one it names by none may be it.
+            fits = [i for i in range(len(in_texts)) if like(i) >= (0.95 if in_objects[i] else 0.6)]
+            return max(fits, key=lambda i: (like(i), -abs(i - place))) if fits else None
         return alike if alike is not None else place
 
     gone = resolve(deleted)
