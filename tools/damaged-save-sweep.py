@@ -37,7 +37,10 @@ showed them, one less after a deletion); where neither can be told, the page
 with the same text. For every input page the user did not change (all but a
 deleted page and the page whose text was edited): whether the reader reads
 less text there (emptied: none), other text, or no page at all; and whether
-the page moved (after a deletion the pages after it move up by one). Also:
+the page moved (after a deletion the pages after it move up by one; a
+reader whose repair read the input's pages otherwise and reads the output's
+as the program showed them is counted apart, its pages where the other
+readers read them). Also:
 whether the output starts with the input's bytes, whether every annotation
 of the editor's store is in the file on its page (by the id our annotations
 carry in /VexaId) or else named by the save's refusal or an alert, whether
@@ -511,7 +514,11 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
         know it (of a page the tree lists twice, the one nearest the program's place),
         unless its text is unlike the one the program read there and another page's is
         like it (qpdf's order, which stands for Poppler's, may differ from Poppler's in a
-        damaged tree); else the page whose text is most like it; else the program's place."""
+        damaged tree); else the page whose text is most like it; else the program's place.
+        A reader that names the objects of its pages and not this one may have read no
+        such page (MuPDF's repair of a damaged tree reaches fewer pages): only a page with
+        its very text, or one it names no object of with a text like it, stands for it;
+        else none does, and no page is expected to move up."""
         if not change:
             return None
         obj, place, said = change
@@ -531,6 +538,11 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
             by_object = min(twins, key=lambda i: abs(i - place))
             if alike is None or like(alike) < max(0.8, like(by_object) + 0.2):
                 return by_object
+        elif in_objects and obj and said:
+            # A page the reader names by another object is not it unless it
+            # has its very text; one it names by none may be it.
+            fits = [i for i in range(len(in_texts)) if like(i) >= (0.95 if in_objects[i] else 0.6)]
+            return max(fits, key=lambda i: (like(i), -abs(i - place))) if fits else None
         return alike if alike is not None else place
 
     gone = resolve(deleted)
@@ -760,6 +772,16 @@ def judge(facts, result, step, work_copy, output, timeout):
             continue
         verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), reader_pages(after[reader]), alike,
                                        shown_out, deleted, edited, others=others_read(facts, reader))
+        # A reader whose repair read the input's pages otherwise (MuPDF taking
+        # the later of two copies of a tree node) and reads the output's as the
+        # program showed them, as the other readers read the input: its pages
+        # stand where those read them. Counted apart, not as moved.
+        v = verdict[reader]
+        out_objects = reader_pages(after[reader])[0]
+        if v.get("moved") and alike and shown_out and out_objects == shown_out:
+            v["moved_to_shown"] = v["moved"]
+            v["moved"] = 0
+            v["bad"] = [b for b in v["bad"] if b[1] != "moved"]
     verdict["annotations"] = judge_annotations(result, output, alike, timeout,
                                                None if "pdfjs" in after.get("timed_out", []) else after.get("pdfjs"))
     rc_in = facts["readings"]["qpdf_check"]["rc"]
@@ -1075,15 +1097,17 @@ def summary(entries):
         for reader in READERS:
             vs = [e["verdict"][reader] for e in judged]
             total = {k: sum(v.get(k, 0) for v in vs) for k in
-                     ["checked", "less", "emptied", "other", "missing", "moved", "reordered", "gained", "disputed"]}
+                     ["checked", "less", "emptied", "other", "missing", "moved", "moved_to_shown", "reordered",
+                      "gained", "disputed"]}
             files = sum(bool(v.get("worse")) for v in vs)
             moved_files = sum(bool(v.get("moved")) for v in vs)
             slow = sum(v["mode"] == "reader timed out" for v in vs)
             lines.append(f"  {reader}: pages checked {total['checked']}, less text {total['less']} "
                          f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
                          f"— in {files} files; moved {total['moved']} (in {moved_files} files), of them out of "
-                         f"order {total['reordered']}; gained text {total['gained']}; read as the other readers read "
-                         f"the input {total['disputed']}; outputs it took too long "
+                         f"order {total['reordered']}; moved to where the program shows them (its input read "
+                         f"otherwise) {total['moved_to_shown']}; gained text {total['gained']}; read as the other "
+                         f"readers read the input {total['disputed']}; outputs it took too long "
                          f"to read {slow}")
         if "pdfjs" in READERS:
             lines.append("  pdfjs: of the annotations in the file on their page, shown there/elsewhere/not at all "

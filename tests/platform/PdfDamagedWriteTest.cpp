@@ -258,6 +258,35 @@ QByteArray manyObjectsBehindABrokenSection(int fillers)
     return out;
 }
 
+// Pages "One" and "Two" through a table that parses, but whose row for
+// the tree's root points past the end of the file: every reader rebuilds
+// the table. `row` is that row's offset field, as the file holds it.
+QByteArray tableWithARowPastTheEnd(const QByteArray& row)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets(9, 0);
+    const auto object = [&](int num, const QByteArray& body) {
+        offsets[num] = out.size();
+        out += QByteArray::number(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int i = 0; i < 2; ++i)
+        object(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 6 0 R >> >> "
+                      "/Contents "
+                          + QByteArray::number(7 + i) + " 0 R >>");
+    object(5, "<< /Producer (a test) >>");
+    object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    object(7, rawStream("BT /F1 24 Tf 50 200 Td (One) Tj ET"));
+    object(8, rawStream("BT /F1 24 Tf 50 200 Td (Two) Tj ET"));
+    const qsizetype xref = out.size();
+    out += "xref\n0 9\n0000000000 65535 f \n";
+    for (int num = 1; num < 9; ++num)
+        out += (num == 2 ? row : QByteArray::number(offsets[num]).rightJustified(10, '0')) + " 00000 n \n";
+    out += "trailer\n<< /Size 9 /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 // The warnings and errors qpdf --check names (without the file's name).
 QStringList qpdfComplaints(const QString& path)
 {
@@ -798,7 +827,10 @@ TEST(PdfDamagedWrite, AnObjectStreamWhoseLengthRunsPastItsEndStaysWhereTheFileHo
 // larger than the change needs: a few thousand rows take a few hundred
 // bytes, not a few kilobytes. Every reader reads the saved file's pages
 // (MuPDF as it read the file's; Poppler and pdf.js read none of those), the
-// square added.
+// square added. A table that parses but sends readers past the end of the
+// file is no section to follow either: the update lists every object, and
+// qpdf, which otherwise rebuilds the file's table, reads the saved file
+// without a complaint.
 TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
 {
     DAVU_REQUIRE_TOOLS("mutool", "pdftotext", "pdfinfo", "qpdf");
@@ -806,9 +838,14 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
         const char* name;
         QByteArray bytes;
         qsizetype mostAppended; // -1: not asked
+        bool stream;            // the file's section, and so the update's, is a stream
+        bool qpdfClean;         // qpdf --check finds nothing in the saved file
     } cases[] = {
-        {"30 objects in an object stream", manyObjectsBehindABrokenSection(30), -1},
-        {"3000 objects in object streams", manyObjectsBehindABrokenSection(3000), 2000},
+        {"30 objects in an object stream", manyObjectsBehindABrokenSection(30), -1, true, false},
+        {"3000 objects in object streams", manyObjectsBehindABrokenSection(3000), 2000, true, false},
+        {"a row past the end of the file", tableWithARowPastTheEnd("0000099999"), -1, false, true},
+        {"a row too long, past the end of the file", tableWithARowPastTheEnd("0007777777770000130"), -1, false,
+         true},
     };
     const PdfjsReader pdfjsReader;
     for (const auto& c : cases) {
@@ -826,8 +863,10 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
         const QByteArray out = fileBytes(path);
         ASSERT_TRUE(out.startsWith(c.bytes));
         const qsizetype section = out.mid(out.lastIndexOf("startxref") + 9, 24).simplified().split(' ').value(0).toLongLong();
-        const QByteArray dictionary = out.mid(section, out.indexOf("stream", section) - section);
-        EXPECT_TRUE(section > c.bytes.size() && dictionary.contains("/XRef") && !dictionary.contains("/Prev"))
+        const QByteArray dictionary =
+            c.stream ? out.mid(section, out.indexOf("stream", section) - section) : out.mid(section);
+        EXPECT_TRUE(section > c.bytes.size() && dictionary.contains(c.stream ? "/XRef" : "trailer")
+                    && !dictionary.contains("/Prev"))
             << dictionary.left(120).toStdString();
         if (c.mostAppended >= 0) {
             EXPECT_LE(out.size() - c.bytes.size(), c.mostAppended) << "bytes appended";
@@ -847,8 +886,11 @@ TEST(PdfDamagedWrite, AnUpdatesSectionOfEveryObjectIsSmallAndEveryReaderReadsIt)
         };
         EXPECT_EQ(mutoolText(path), mutoolText(input));
         const QStringList before = qpdfComplaints(input);
-        for (const QString& complaint : qpdfComplaints(path))
+        const QStringList after = qpdfComplaints(path);
+        for (const QString& complaint : after)
             EXPECT_TRUE(before.contains(complaint)) << complaint.toStdString();
+        if (c.qpdfClean)
+            EXPECT_TRUE(after.isEmpty()) << after.join(QLatin1Char('\n')).toStdString();
         if (const std::optional<QList<PdfjsPage>> pdfjs = pdfjsPages(path)) {
             ASSERT_EQ(pdfjs->size(), 2);
             EXPECT_EQ((*pdfjs)[0].text.simplified(), QStringLiteral("One"));

@@ -97,3 +97,26 @@ TEST(PageDrawStates, AStoppedPageIsReleasedWhenTheUserComesBack)
     EXPECT_FALSE(states.stopped(9));
     EXPECT_FALSE(states.wanted(-1));
 }
+
+// A page unreadable only for now (its file cut short) shows as unreadable
+// yet may be asked for, until it draws; one its file cannot read at all is
+// never asked for again, whatever a later failure says.
+TEST(PageDrawStates, APageUnreadableForNowIsAskedForUntilItDraws)
+{
+    PageDrawStates states;
+    states.reset(3);
+    states.markUnreadable(1, true);
+    EXPECT_TRUE(states.unreadable(1));
+    EXPECT_TRUE(states.wanted(1));
+    states.markUnreadable(1, true);
+    EXPECT_TRUE(states.markDrawn(1));
+    EXPECT_FALSE(states.unreadable(1));
+    EXPECT_FALSE(states.markDrawn(1)) << "drawn already";
+
+    states.markUnreadable(2);
+    states.markUnreadable(2, true);
+    EXPECT_TRUE(states.unreadable(2));
+    EXPECT_FALSE(states.wanted(2));
+    EXPECT_FALSE(states.markDrawn(2));
+    EXPECT_TRUE(states.unreadable(2));
+}

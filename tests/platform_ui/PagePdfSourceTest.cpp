@@ -9,7 +9,10 @@
 #include "support/EventWait.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <random>
 
 using davu::PageView;
 using davu::PdfDocument;
@@ -241,6 +244,58 @@ TEST(PagePdfSource, APageStoppedByItsTimeLimitMayTakeLongerWhenAskedAgain)
     ASSERT_TRUE(damaged.ok());
     EXPECT_EQ(davu::PagePdfSource(damaged.value()).render(0, 1, QRect(0, 0, 100, 100), cookie, 0).status,
               davu::PageRenderStatus::Unreadable);
+}
+
+// Another program cuts the open file short and later puts it back byte for
+// byte. A page first asked for meanwhile says it cannot be read; once the
+// bytes are back, the next move of the view draws it.
+TEST(PagePdfSource, APageAskedForWhileItsFileWasCutShortIsDrawnOnceItIsBack)
+{
+    // The last page's picture is larger than any buffer of the file's bytes,
+    // so drawing it reads the file again.
+    PdfFixtureBuilder builder;
+    builder.addPages(4);
+    QImage noise(300, 300, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random() & 0xffffff);
+    builder.addPage(FixturePage{.image = noise, .imageRect = QRectF(100, 100, 300, 300)});
+    const QByteArray original = builder.build();
+    ASSERT_GT(original.size(), 4 * 64 * 1024);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(original));
+    auto opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    const int last = 4;
+
+    PageView view;
+    view.resize(500, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPageNotices({QStringLiteral("This page cannot be read"), QStringLiteral("Stopped")});
+    view.setDocument(doc);
+    view.setScaleFactor(1.0);
+    davu::test::waitFor([&] { return view.geometryComplete() && view.renderingIdle(); });
+    ASSERT_TRUE(view.renderCache().tiles(last).empty()) << "the last page is out of reach until asked for";
+
+    ASSERT_TRUE(QFile::resize(path, 200));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    davu::test::waitFor([&] { return view.renderingIdle(); });
+    ASSERT_TRUE(view.drawStates().unreadable(last));
+    EXPECT_TRUE(view.renderCache().tiles(last).empty());
+
+    ASSERT_TRUE(write(original));
+    QTest::keyClick(&view, Qt::Key_Up);
+    davu::test::waitFor([&] { return view.renderingIdle(); });
+    EXPECT_FALSE(view.drawStates().unreadable(last));
+    EXPECT_FALSE(view.renderCache().tiles(last).empty());
 }
 
 } // namespace

@@ -27,10 +27,23 @@ void PageDrawStates::takeGeometry(std::vector<PageGeometry>& geometry)
     }
 }
 
-void PageDrawStates::markUnreadable(int page)
+void PageDrawStates::markUnreadable(int page, bool forNow)
 {
-    if (valid(page))
-        m_pages[size_t(page)].unreadable = true;
+    if (!valid(page))
+        return;
+    State& s = m_pages[size_t(page)];
+    // A page its source could not read at all stays so.
+    s.forNow = forNow && (!s.unreadable || s.forNow);
+    s.unreadable = true;
+}
+
+bool PageDrawStates::markDrawn(int page)
+{
+    if (!valid(page) || !m_pages[size_t(page)].forNow)
+        return false;
+    m_pages[size_t(page)].unreadable = false;
+    m_pages[size_t(page)].forNow = false;
+    return true;
 }
 
 void PageDrawStates::markStopped(int page, bool seen)

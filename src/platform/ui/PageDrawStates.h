@@ -6,7 +6,9 @@
 // the source on it for nothing. It is tried again when the user comes back
 // to it (it leaves the pages around the view and returns, or comes into
 // view after it was stopped out of sight) or zooms, each time with the
-// count of its stops, for which the source may allow it longer.
+// count of its stops, for which the source may allow it longer. A page
+// unreadable only for now (its file cut short meanwhile) shows as
+// unreadable and may still be asked for.
 #include "platform/gui/PageGeometry.h"
 
 #include <vector>
@@ -25,12 +27,18 @@ public:
     int count() const { return int(m_pages.size()); }
     bool unreadable(int page) const { return valid(page) && m_pages[size_t(page)].unreadable; }
     bool stopped(int page) const { return valid(page) && m_pages[size_t(page)].stopped; }
-    // Neither unreadable nor stopped: a render of it may be asked for.
-    bool wanted(int page) const { return valid(page) && !unreadable(page) && !stopped(page); }
+    // Neither unreadable (but for now) nor stopped: a render of it may be asked for.
+    bool wanted(int page) const
+    {
+        return valid(page) && (!unreadable(page) || m_pages[size_t(page)].forNow) && !stopped(page);
+    }
     // How many times a limit stopped the page.
     int stops(int page) const { return valid(page) ? m_pages[size_t(page)].stops : 0; }
 
-    void markUnreadable(int page);
+    // `forNow`: it may read again (unreadable(page) until drawn).
+    void markUnreadable(int page, bool forNow = false);
+    // The page was drawn: no longer unreadable for now. True where it was.
+    bool markDrawn(int page);
     // `seen`: the page was in view when it was stopped.
     void markStopped(int page, bool seen);
     // Stopped pages the user came back to may be asked for again: those no
@@ -45,6 +53,7 @@ public:
 private:
     struct State {
         bool unreadable = false;
+        bool forNow = false; // unreadable only until it draws
         bool stopped = false;
         bool stoppedUnseen = false;
         int stops = 0;

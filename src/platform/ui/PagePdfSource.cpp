@@ -48,14 +48,21 @@ int PagePdfSource::timeLimitMs(int retry) const
     return int(std::min<qint64>(m_timeLimitMs * factor, INT_MAX));
 }
 
+PageRenderStatus PagePdfSource::unreadable() const
+{
+    // A file another program wrote into since (cut short, say) may fail a
+    // page only until its bytes are back: the page is asked for again.
+    return m_document.fileUnchanged() ? PageRenderStatus::Unreadable : PageRenderStatus::UnreadableForNow;
+}
+
 PageRenderResult PagePdfSource::render(int index, double scale, const QRect& region, const PdfRenderCookie& cookie,
                                        int retry)
 {
     if (!m_document.isReadablePage(index))
-        return {QImage(), PageRenderStatus::Unreadable};
+        return {QImage(), unreadable()};
     const PdfPage page = m_document.page(index);
     if (page.isNull())
-        return {QImage(), PageRenderStatus::Unreadable};
+        return {QImage(), unreadable()};
     // Pixels at `scale` → display-space points, which the page renders back
     // to exactly this many pixels.
     const QRectF points(region.x() / scale, region.y() / scale, region.width() / scale, region.height() / scale);
@@ -75,7 +82,7 @@ PageRenderResult PagePdfSource::render(int index, double scale, const QRect& reg
     case PdfErrorCode::TooLarge:
         return {QImage(), PageRenderStatus::Stopped};
     default:
-        return {QImage(), PageRenderStatus::Unreadable};
+        return {QImage(), unreadable()};
     }
 }
 

@@ -33,6 +33,9 @@ public:
     int timeLimitMs(int retry) const;
 
 private:
+    // What a page that failed to read is: unreadable, or only for now.
+    PageRenderStatus unreadable() const;
+
     PdfDocument m_document;
     int m_timeLimitMs;
 };

@@ -100,7 +100,8 @@ void PageRenderer::finish(quint64 generation, PageTile tile, PageRenderStatus st
     m_cookie.reset();
     if (!tile.image.isNull())
         emit rendered(tile);
-    else if (status == PageRenderStatus::Stopped || status == PageRenderStatus::Unreadable)
+    else if (status == PageRenderStatus::Stopped || status == PageRenderStatus::Unreadable
+             || status == PageRenderStatus::UnreadableForNow)
         emit refused(tile.page, status);
     emit finished();
     startNext();

@@ -17,6 +17,11 @@ enum class PageRenderStatus {
     Stopped,
     // The page cannot be read: asking again gives the same.
     Unreadable,
+    // The page cannot be read now, its file no longer holding what it held
+    // when opened (another program cut it short): shown as unreadable, and
+    // asked for again when the view next moves, which draws it once the
+    // bytes are back.
+    UnreadableForNow,
     // Aborted, or nothing worth remembering.
     Failed,
 };

@@ -49,8 +49,11 @@ void PageView::onRendered(const PageTile& tile)
     if (tile.page < 0 || tile.page >= pageCount())
         return;
     m_cache.insert(tile);
+    const bool readAgain = m_states.markDrawn(tile.page);
     const QRectF r = m_layout.pageRect(tile.page).translated(documentToView(QPointF(0, 0)) - viewportOffset());
     viewport()->update(r.toAlignedRect());
+    if (readAgain)
+        emit pagesChanged();
 }
 
 void PageView::reloadPages(const QList<int>& pages)
@@ -75,15 +78,17 @@ void PageView::onRefused(int page, PageRenderStatus status)
 {
     if (page < 0 || page >= pageCount())
         return;
-    if (status == PageRenderStatus::Unreadable) {
-        m_states.markUnreadable(page);
+    const bool unreadable = status == PageRenderStatus::Unreadable || status == PageRenderStatus::UnreadableForNow;
+    const bool wasUnreadable = m_states.unreadable(page);
+    if (unreadable) {
+        m_states.markUnreadable(page, status == PageRenderStatus::UnreadableForNow);
     } else {
         const std::vector<int> shown = visiblePages();
         m_states.markStopped(page, std::find(shown.begin(), shown.end(), page) != shown.end());
     }
     const QRectF r = m_layout.pageRect(page).translated(documentToView(QPointF(0, 0)) - viewportOffset());
     viewport()->update(r.toAlignedRect());
-    if (status == PageRenderStatus::Unreadable)
+    if (unreadable && !wasUnreadable)
         emit pagesChanged();
 }
 
@@ -166,7 +171,8 @@ void PageView::paintEvent(QPaintEvent* event)
     };
     for (int page : m_layout.pagesIn(dirty)) {
         paintPage(p, page);
-        if (!m_shownSignalled && page == m_currentPage && (!m_states.wanted(page) || drawnExactly(page))) {
+        if (!m_shownSignalled && page == m_currentPage
+            && (!m_states.wanted(page) || m_states.unreadable(page) || drawnExactly(page))) {
             m_shownSignalled = true;
             QMetaObject::invokeMethod(this, &PageView::documentShown, Qt::QueuedConnection);
         }

@@ -120,6 +120,24 @@ bool chainReadsAsTheDocument(fz_context* ctx, const PdfDocumentState& state, con
     return true;
 }
 
+// Whether the newest row of some object in a chain of sections (`rows`, the
+// newest section's first) sends readers past the end of the file's bytes
+// (`size`, with "%PDF" at `headerAt`): a section that parses yet holds
+// such a row, which Poppler and MuPDF rebuild the table over and qpdf
+// reads astray.
+bool sendsPastTheEnd(const SectionRows& rows, int64_t headerAt, qint64 size)
+{
+    const std::optional<std::vector<Row>> chain = newestRows(rows, 0);
+    if (!chain)
+        return false;
+    for (size_t num = 1; num < chain->size(); ++num) {
+        const Row& row = (*chain)[num];
+        if (row.type == 1 && (row.field2 < 0 || row.field2 >= size - headerAt))
+            return true;
+    }
+    return false;
+}
+
 // Whether `at` of the bytes is no place in the middle of a token, where a
 // section named there would start in the middle of a number ("5 0 obj" of
 // "1045 0 obj", which parses too): white space before a token (which
@@ -343,7 +361,11 @@ std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDo
         return std::nullopt;
     PdfFileSection section{first, false};
     PdfSectionChain chain(ctx, state);
-    bool followable = chain.parses(headerAt, first, &section.stream, nullptr);
+    // A chain with a row past the end of the file is no chain to follow
+    // either: the update then lists every object.
+    SectionRows named;
+    bool followable = chain.parses(headerAt, first, &section.stream, &named)
+                      && !sendsPastTheEnd(named, headerAt, sourceSize(ctx, state));
     // Where "startxref" points a few bytes off a section, readers rebuild
     // the table; an update whose /Prev names that section exactly spares
     // them, as long as its chain sends them to every object the document
