@@ -1,7 +1,8 @@
 #include "editor/EditorDetachedImport.h"
 
+#include "interchange/DeferredPictures.h"
 #include "model/ImageStorageService.h"
-#include "platform/core/DiskSync.h"
+#include "model/PendingPictures.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
@@ -30,22 +31,14 @@ int numberOf(const PdfAnnotation& annotation)
     return PdfObject::annotationDictionary(annotation).objectNumber();
 }
 
-QString pictureOf(const AnyAnnotation& model)
-{
-    if (const auto* image = model.as<ImageAnnotation>())
-        return image->imageFileName;
-    if (const auto* chart = model.as<ChartAnnotation>())
-        return chart->imageFileName;
-    return {};
-}
-
 } // namespace
 
 void discard(const AnyAnnotation& model, ImageStorageService& images)
 {
-    const QString name = pictureOf(model);
+    const QString name = PendingPictures::pictureOf(model);
     if (name.isEmpty())
         return;
+    PendingPictures::forget(name);
     if (const std::optional<QString> path = images.pathForName(name))
         QFile::remove(*path);
 }
@@ -75,6 +68,7 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
     if (halves)
         second = std::thread([&] {
             try {
+                const DeferredPictures deferred;
                 later = NativePDFAnnotationConverter::extractWithSources(
                     otherCopy, images, {}, {}, stopped, [split](int page) { return page >= split; });
                 laterRead = true;
@@ -85,6 +79,7 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
     std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted;
     bool firstRead = false;
     try {
+        const DeferredPictures deferred;
         extracted = NativePDFAnnotationConverter::extractWithSources(copy.value(), images, {}, {}, stopped,
                                                                      [split](int page) { return page < split; });
         firstRead = true;
@@ -108,14 +103,6 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
                 discard(e.model, *images);
         return std::nullopt;
     }
-    // The pictures were written without a flush each: they reach the disk
-    // in one pass over their file system, before a save can name them.
-    if (images && std::any_of(extracted.begin(), extracted.end(), [](const auto& e) {
-            return !pictureOf(e.model).isEmpty();
-        }))
-        if (const Status<FileError> synced = DiskSync::fileSystemOf(images->storageDirectory()); !synced.ok())
-            davuLog("[Editor]", "Pictures of the file's drawings not flushed to the disk: %s",
-                    qPrintable(synced.error().description));
     std::vector<Read> reads;
     reads.reserve(extracted.size());
     for (NativePDFAnnotationConverter::ExtractedAnnotation& e : extracted) {
@@ -175,6 +162,17 @@ std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfD
         out.push_back({std::move(read.model), *source, std::move(folded)});
     }
     return out;
+}
+
+void makePictures(const std::vector<QString>& names, ImageStorageService& images,
+                  const NativePDFAnnotationConverter::StopTest& stopped)
+{
+    for (const QString& name : names) {
+        if (stopped && stopped())
+            return;
+        if (PendingPictures::isPending(name))
+            PendingPictures::make(name, images);
+    }
 }
 
 void discard(const std::vector<Read>& reads, ImageStorageService& images)

@@ -11,8 +11,11 @@
 
 #include <QObject>
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -88,6 +91,11 @@ private:
                     std::optional<std::vector<EditorDetachedImport::Read>> reads);
     void applyLoad(const std::optional<EditorFileFacts>& facts,
                    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read);
+    // The pages on screen and around them, nearest first.
+    std::vector<int> pagesAround() const;
+    // The pictures of the pages on screen and around them still promised
+    // are made on a worker, one batch at a time.
+    void makeShownPictures();
 
     EditorDocumentSession& m_session;
     PageView& m_pageView;
@@ -105,6 +113,12 @@ private:
     EditorLoadReport m_lastLoad;
     // Set when the import under way is no longer wanted.
     std::shared_ptr<std::atomic_bool> m_importStop;
+    // The pictures the last import promised and no page has asked for yet,
+    // by page; set when they are no longer wanted.
+    std::map<int, QStringList> m_promisedPictures;
+    std::shared_ptr<std::atomic_bool> m_picturesStop;
+    bool m_makingPictures = false;
+    bool m_picturesAskedAgain = false;
 };
 
 } // namespace davu
