@@ -1,6 +1,8 @@
 #include "editor/EditorDetachedImport.h"
 
 #include "interchange/DeferredPictures.h"
+#include "interchange/NativeOriginals.h"
+#include "interchange/ReadersLook.h"
 #include "model/ImageStorageService.h"
 #include "model/PendingPictures.h"
 #include "platform/core/Log.h"
@@ -29,6 +31,21 @@ constexpr int kFewestPagesInHalves = 64;
 int numberOf(const PdfAnnotation& annotation)
 {
     return PdfObject::annotationDictionary(annotation).objectNumber();
+}
+
+// How readers draw each model and how it blends, taken here from the copy
+// (the same objects as the document's) instead of on the UI thread.
+void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& extracted,
+               const NativePDFAnnotationConverter::StopTest& stopped)
+{
+    for (size_t i = 0; i < extracted.size(); ++i) {
+        if (i % 256 == 255 && stopped && stopped())
+            return;
+        NativePDFAnnotationConverter::ExtractedAnnotation& e = extracted[i];
+        e.readersLook = ReadersLook::of(NativeOriginal{e.model, e.source, e.folded});
+        e.blendMode = NativeOriginals::listedBlendMode(e.source);
+        e.lookTaken = true;
+    }
 }
 
 } // namespace
@@ -71,6 +88,7 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
                 const DeferredPictures deferred;
                 later = NativePDFAnnotationConverter::extractWithSources(
                     otherCopy, images, {}, {}, stopped, [split](int page) { return page >= split; });
+                takeLooks(later, stopped);
                 laterRead = true;
             } catch (...) {
                 // Read nowhere: the whole read is given up below.
@@ -82,6 +100,7 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
         const DeferredPictures deferred;
         extracted = NativePDFAnnotationConverter::extractWithSources(copy.value(), images, {}, {}, stopped,
                                                                      [split](int page) { return page < split; });
+        takeLooks(extracted, stopped);
         firstRead = true;
     } catch (...) {
     }
@@ -110,7 +129,8 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
         for (const PdfAnnotation& f : e.folded)
             folded.append(numberOf(f));
         const int page = int(e.model.pageIndex());
-        reads.push_back({std::move(e.model), page, numberOf(e.source), std::move(folded)});
+        reads.push_back({std::move(e.model), page, numberOf(e.source), std::move(folded), std::move(e.readersLook),
+                         e.blendMode.value_or(BlendMode::normal)});
     }
     return reads;
 }
@@ -159,7 +179,8 @@ std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfD
                 discard(read.model, *images);
             continue;
         }
-        out.push_back({std::move(read.model), *source, std::move(folded)});
+        out.push_back({std::move(read.model), *source, std::move(folded), true, std::move(read.readersLook),
+                       read.blendMode});
     }
     return out;
 }

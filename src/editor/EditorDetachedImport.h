@@ -8,6 +8,7 @@
 // the load takes off the pages.
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QList>
@@ -28,6 +29,9 @@ struct Read {
     int page;
     int source;
     QList<int> folded;
+    // How readers draw it and how it blends, taken from the copy.
+    std::optional<AnyAnnotation> readersLook;
+    BlendMode blendMode = BlendMode::normal;
 };
 
 // Any thread: the annotations of a copy of `document` (cloned here, read

@@ -36,6 +36,7 @@ void EditorDocumentLoader::stopImport()
     if (m_importStop)
         m_importStop->store(true);
     m_importStop.reset();
+    dropPairing();
     // Pictures nobody waits for are made by whoever asks for them later.
     if (m_picturesStop)
         m_picturesStop->store(true);
@@ -230,20 +231,74 @@ void EditorDocumentLoader::importRead(const std::optional<EditorFileFacts>& fact
         applyLoad(facts, nullptr);
         return;
     }
-    std::map<int, QStringList> promised;
+    auto pairing = std::make_unique<Pairing>();
+    pairing->import = m_importNumber;
+    pairing->facts = facts;
+    pairing->document = m_session.pdfDocument;
     for (const EditorDetachedImport::Read& r : *reads)
         if (const QString name = PendingPictures::pictureOf(r.model); !name.isEmpty() && PendingPictures::isPending(name))
-            promised[r.page].append(name);
-    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> read =
-        EditorDetachedImport::paired(m_session.pdfDocument, std::move(*reads), m_session.imageService.get());
-    applyLoad(facts, &read);
+            pairing->promised[r.page].append(name);
+    pairing->reads = std::move(*reads);
+    pairing->paired.reserve(pairing->reads.size());
+    m_pairing = std::move(pairing);
+    pairSlice();
+}
+
+void EditorDocumentLoader::dropPairing()
+{
+    if (!m_pairing)
+        return;
+    const std::unique_ptr<Pairing> dropped = std::move(m_pairing);
+    ImageStorageService& images = *m_session.imageService;
+    for (size_t i = dropped->next; i < dropped->reads.size(); ++i)
+        EditorDetachedImport::discard(dropped->reads[i].model, images);
+    for (const auto& e : dropped->paired)
+        EditorDetachedImport::discard(e.model, images);
+}
+
+void EditorDocumentLoader::pairSlice()
+{
+    if (!m_pairing)
+        return;
+    Pairing& pairing = *m_pairing;
+    const bool current = pairing.import == m_importNumber && m_session.annotationsPending()
+                         && m_session.pdfDocument == pairing.document;
+    // Pages arranged or edited meanwhile are read again as they are now.
+    if (!current || m_session.documentChanges.pages || m_session.documentChanges.pageContent) {
+        const std::optional<EditorFileFacts> facts = pairing.facts;
+        dropPairing();
+        if (current)
+            applyLoad(facts, nullptr);
+        return;
+    }
+    // A slice of whole pages of about this many annotations is paired with
+    // the document's own at each turn of the event loop: a fraction of a
+    // frame, whatever the file holds.
+    constexpr size_t kSlice = 500;
+    std::vector<EditorDetachedImport::Read>& reads = pairing.reads;
+    size_t end = std::min(pairing.next + kSlice, reads.size());
+    while (end < reads.size() && end > pairing.next && reads[end].page == reads[end - 1].page)
+        ++end;
+    std::vector<EditorDetachedImport::Read> slice(std::make_move_iterator(reads.begin() + qsizetype(pairing.next)),
+                                                  std::make_move_iterator(reads.begin() + qsizetype(end)));
+    pairing.next = end;
+    largestPairedSlice = std::max(largestPairedSlice, int(slice.size()));
+    for (auto& e : EditorDetachedImport::paired(m_session.pdfDocument, std::move(slice), m_session.imageService.get()))
+        pairing.paired.push_back(std::move(e));
+    if (pairing.next < reads.size()) {
+        // A timer, not a posted call: input waiting is handled in between.
+        QTimer::singleShot(0, this, &EditorDocumentLoader::pairSlice);
+        return;
+    }
+    const std::unique_ptr<Pairing> done = std::move(m_pairing);
+    applyLoad(done->facts, &done->paired);
     // A sidecar stored meanwhile was taken instead.
     if (m_lastLoad.source == AnnotationSource::sidecar) {
-        for (const auto& unused : read)
+        for (const auto& unused : done->paired)
             EditorDetachedImport::discard(unused.model, *m_session.imageService);
         return;
     }
-    m_promisedPictures = std::move(promised);
+    m_promisedPictures = std::move(done->promised);
     m_picturesStop = std::make_shared<std::atomic_bool>(false);
     makeShownPictures();
 }
