@@ -25,8 +25,10 @@ struct Promise {
 std::mutex promisesLock;
 QHash<QString, std::shared_ptr<Promise>>& promises()
 {
-    static QHash<QString, std::shared_ptr<Promise>> all;
-    return all;
+    // Never freed: a promise holds a copy of a document, which must not be
+    // dropped after the PDF library's own state at exit.
+    static auto* all = new QHash<QString, std::shared_ptr<Promise>>;
+    return *all;
 }
 
 // Qt's PNG writer maps a quality of 0 to 100 onto zlib's levels 9 to 0:
