@@ -2,6 +2,7 @@
 
 #include "model/ImageStorageService.h"
 #include "platform/core/DiskSync.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 
 #include <QFile>
@@ -84,6 +85,11 @@ bool PendingPictures::isPending(const QString& name)
 
 std::optional<QImage> PendingPictures::make(const QString& name, ImageStorageService& images)
 {
+    return makeOne(name, images, true);
+}
+
+std::optional<QImage> PendingPictures::makeOne(const QString& name, ImageStorageService& images, bool cached)
+{
     std::shared_ptr<Promise> promised;
     {
         const std::lock_guard lock(promisesLock);
@@ -114,7 +120,8 @@ std::optional<QImage> PendingPictures::make(const QString& name, ImageStorageSer
         davuLog("[Images]", "The picture %s could not be made", qPrintable(name));
         return std::nullopt;
     }
-    images.cacheImage(name, *drawn);
+    if (cached)
+        images.cacheImage(name, *drawn);
     promised->made = drawn;
     return drawn;
 }
@@ -130,12 +137,16 @@ QString PendingPictures::pictureOf(const AnyAnnotation& model)
 
 void PendingPictures::makeFor(const std::vector<AnyAnnotation>& models, ImageStorageService& images)
 {
-    bool madeAny = false;
+    std::vector<QString> names;
     for (const AnyAnnotation& model : models)
         if (const QString name = pictureOf(model); !name.isEmpty() && isPending(name))
-            madeAny = make(name, images).has_value() || madeAny;
-    if (!madeAny)
+            names.push_back(name);
+    if (names.empty())
         return;
+    // Thousands of them after opening a large file: their compression, the
+    // most of the work, is spread over the pool's threads; they are written,
+    // not kept in memory.
+    Dispatch::concurrentFor(names.size(), [&names, &images](size_t i) { makeOne(names[i], images, false); });
     if (const Status<FileError> synced = DiskSync::fileSystemOf(images.storageDirectory()); !synced.ok())
         davuLog("[Images]", "Pictures of the file's drawings not flushed to the disk: %s",
                 qPrintable(synced.error().description));

@@ -43,6 +43,10 @@ public:
     static bool writeQuickPng(const QImage& picture, const QString& path);
     // The picture a model names, if any.
     static QString pictureOf(const AnyAnnotation& model);
+
+private:
+    // `cached`: the picture is put into `images`' cache too.
+    static std::optional<QImage> makeOne(const QString& name, ImageStorageService& images, bool cached);
 };
 
 } // namespace davu
