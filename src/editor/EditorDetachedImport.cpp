@@ -1,7 +1,10 @@
 #include "editor/EditorDetachedImport.h"
 
+#include "interchange/DeferredPictures.h"
+#include "interchange/NativeOriginals.h"
+#include "interchange/ReadersLook.h"
 #include "model/ImageStorageService.h"
-#include "platform/core/DiskSync.h"
+#include "model/PendingPictures.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
@@ -30,22 +33,29 @@ int numberOf(const PdfAnnotation& annotation)
     return PdfObject::annotationDictionary(annotation).objectNumber();
 }
 
-QString pictureOf(const AnyAnnotation& model)
+// How readers draw each model and how it blends, taken here from the copy
+// (the same objects as the document's) instead of on the UI thread.
+void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& extracted,
+               const NativePDFAnnotationConverter::StopTest& stopped)
 {
-    if (const auto* image = model.as<ImageAnnotation>())
-        return image->imageFileName;
-    if (const auto* chart = model.as<ChartAnnotation>())
-        return chart->imageFileName;
-    return {};
+    for (size_t i = 0; i < extracted.size(); ++i) {
+        if (i % 256 == 255 && stopped && stopped())
+            return;
+        NativePDFAnnotationConverter::ExtractedAnnotation& e = extracted[i];
+        e.readersLook = ReadersLook::of(NativeOriginal{e.model, e.source, e.folded});
+        e.blendMode = NativeOriginals::listedBlendMode(e.source);
+        e.lookTaken = true;
+    }
 }
 
 } // namespace
 
 void discard(const AnyAnnotation& model, ImageStorageService& images)
 {
-    const QString name = pictureOf(model);
+    const QString name = PendingPictures::pictureOf(model);
     if (name.isEmpty())
         return;
+    PendingPictures::forget(name);
     if (const std::optional<QString> path = images.pathForName(name))
         QFile::remove(*path);
 }
@@ -75,8 +85,10 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
     if (halves)
         second = std::thread([&] {
             try {
+                const DeferredPictures deferred;
                 later = NativePDFAnnotationConverter::extractWithSources(
                     otherCopy, images, {}, {}, stopped, [split](int page) { return page >= split; });
+                takeLooks(later, stopped);
                 laterRead = true;
             } catch (...) {
                 // Read nowhere: the whole read is given up below.
@@ -85,8 +97,10 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
     std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted;
     bool firstRead = false;
     try {
+        const DeferredPictures deferred;
         extracted = NativePDFAnnotationConverter::extractWithSources(copy.value(), images, {}, {}, stopped,
                                                                      [split](int page) { return page < split; });
+        takeLooks(extracted, stopped);
         firstRead = true;
     } catch (...) {
     }
@@ -108,14 +122,6 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
                 discard(e.model, *images);
         return std::nullopt;
     }
-    // The pictures were written without a flush each: they reach the disk
-    // in one pass over their file system, before a save can name them.
-    if (images && std::any_of(extracted.begin(), extracted.end(), [](const auto& e) {
-            return !pictureOf(e.model).isEmpty();
-        }))
-        if (const Status<FileError> synced = DiskSync::fileSystemOf(images->storageDirectory()); !synced.ok())
-            davuLog("[Editor]", "Pictures of the file's drawings not flushed to the disk: %s",
-                    qPrintable(synced.error().description));
     std::vector<Read> reads;
     reads.reserve(extracted.size());
     for (NativePDFAnnotationConverter::ExtractedAnnotation& e : extracted) {
@@ -123,7 +129,8 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
         for (const PdfAnnotation& f : e.folded)
             folded.append(numberOf(f));
         const int page = int(e.model.pageIndex());
-        reads.push_back({std::move(e.model), page, numberOf(e.source), std::move(folded)});
+        reads.push_back({std::move(e.model), page, numberOf(e.source), std::move(folded), std::move(e.readersLook),
+                         e.blendMode.value_or(BlendMode::normal)});
     }
     return reads;
 }
@@ -172,9 +179,21 @@ std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfD
                 discard(read.model, *images);
             continue;
         }
-        out.push_back({std::move(read.model), *source, std::move(folded)});
+        out.push_back({std::move(read.model), *source, std::move(folded), true, std::move(read.readersLook),
+                       read.blendMode});
     }
     return out;
+}
+
+void makePictures(const std::vector<QString>& names, ImageStorageService& images,
+                  const NativePDFAnnotationConverter::StopTest& stopped)
+{
+    for (const QString& name : names) {
+        if (stopped && stopped())
+            return;
+        if (PendingPictures::isPending(name))
+            PendingPictures::make(name, images);
+    }
 }
 
 void discard(const std::vector<Read>& reads, ImageStorageService& images)

@@ -1,12 +1,14 @@
 #pragma once
 // Reading a document's own annotations away from the UI thread. A copy of
-// the document is read on a worker (the appearances other programs drew are
-// pictured and written there too), and what it read comes back as models
+// the document is read on a worker (the pictures of the appearances other
+// programs drew are promised, each drawn from that copy when first wanted:
+// see PendingPictures), and what it read comes back as models
 // with the object numbers of their native annotations; the UI thread then
 // pairs them with the open document's own annotations, which the rest of
 // the load takes off the pages.
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QList>
@@ -27,12 +29,15 @@ struct Read {
     int page;
     int source;
     QList<int> folded;
+    // How readers draw it and how it blends, taken from the copy.
+    std::optional<AnyAnnotation> readersLook;
+    BlendMode blendMode = BlendMode::normal;
 };
 
 // Any thread: the annotations of a copy of `document` (cloned here, read
 // and dropped on this thread). Nothing when no copy could be made, or when
 // `stopped` said yes before the read was done: the read then ends at the
-// next page, and the pictures it wrote are removed.
+// next page, and the pictures it promised are withdrawn.
 std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images,
                                           const NativePDFAnnotationConverter::StopTest& stopped = {});
 
@@ -44,7 +49,12 @@ std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfD
                                                                      std::vector<Read> reads,
                                                                      ImageStorageService* images);
 
-// Any thread: removes the pictures reads wrote, for reads that are dropped.
+// Any thread: the pictures `names` still promised, made now, until
+// `stopped` says yes.
+void makePictures(const std::vector<QString>& names, ImageStorageService& images,
+                  const NativePDFAnnotationConverter::StopTest& stopped = {});
+
+// Any thread: withdraws or removes the pictures of reads that are dropped.
 void discard(const std::vector<Read>& reads, ImageStorageService& images);
 void discard(const AnyAnnotation& model, ImageStorageService& images);
 

@@ -2,6 +2,7 @@
 
 #include "editor/EditorDetachedImport.h"
 #include "model/ImageStorageService.h"
+#include "model/PendingPictures.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfPage.h"
@@ -21,6 +22,8 @@ EditorDocumentLoader::EditorDocumentLoader(EditorDocumentSession& session, PageV
     // At quit the pool's work is waited for: an import must not hold it.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &EditorDocumentLoader::stopImport);
+    // The pictures of the pages coming on screen are made ahead of them.
+    connect(&pageView, &PageView::scrolled, this, &EditorDocumentLoader::makeShownPictures);
 }
 
 EditorDocumentLoader::~EditorDocumentLoader()
@@ -33,6 +36,12 @@ void EditorDocumentLoader::stopImport()
     if (m_importStop)
         m_importStop->store(true);
     m_importStop.reset();
+    dropPairing();
+    // Pictures nobody waits for are made by whoever asks for them later.
+    if (m_picturesStop)
+        m_picturesStop->store(true);
+    m_picturesStop.reset();
+    m_promisedPictures.clear();
 }
 
 void EditorDocumentLoader::setPendingDocument(PdfDocument document)
@@ -171,9 +180,24 @@ void EditorDocumentLoader::importOffThread(const std::optional<EditorFileFacts>&
     const auto stop = std::make_shared<std::atomic_bool>(false);
     m_importStop = stop;
     // Unguarded, so that reads nobody takes lose their pictures.
+    const std::vector<int> shown = pagesAround();
     Dispatch::async(
-        [document, images, stop] {
-            return EditorDetachedImport::readCopy(document, images.get(), [stop] { return stop->load(); });
+        [document, images, stop, shown] {
+            const auto stopped = [stop] { return stop->load(); };
+            std::optional<std::vector<EditorDetachedImport::Read>> reads =
+                EditorDetachedImport::readCopy(document, images.get(), stopped);
+            // The pages on screen show their pictures as soon as they are
+            // taken in: those are made here, before.
+            if (reads) {
+                std::vector<QString> names;
+                for (const int page : shown)
+                    for (const EditorDetachedImport::Read& read : *reads)
+                        if (read.page == page)
+                            if (const QString name = PendingPictures::pictureOf(read.model); !name.isEmpty())
+                                names.push_back(name);
+                EditorDetachedImport::makePictures(names, *images, stopped);
+            }
+            return reads;
         },
         [self, import, facts, document, images, stop](std::optional<std::vector<EditorDetachedImport::Read>> reads) {
             // A stopped import is wanted by no one: the load was finished in
@@ -207,13 +231,126 @@ void EditorDocumentLoader::importRead(const std::optional<EditorFileFacts>& fact
         applyLoad(facts, nullptr);
         return;
     }
-    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> read =
-        EditorDetachedImport::paired(m_session.pdfDocument, std::move(*reads), m_session.imageService.get());
-    applyLoad(facts, &read);
+    auto pairing = std::make_unique<Pairing>();
+    pairing->import = m_importNumber;
+    pairing->facts = facts;
+    pairing->document = m_session.pdfDocument;
+    for (const EditorDetachedImport::Read& r : *reads)
+        if (const QString name = PendingPictures::pictureOf(r.model); !name.isEmpty() && PendingPictures::isPending(name))
+            pairing->promised[r.page].append(name);
+    pairing->reads = std::move(*reads);
+    pairing->paired.reserve(pairing->reads.size());
+    m_pairing = std::move(pairing);
+    pairSlice();
+}
+
+void EditorDocumentLoader::dropPairing()
+{
+    if (!m_pairing)
+        return;
+    const std::unique_ptr<Pairing> dropped = std::move(m_pairing);
+    ImageStorageService& images = *m_session.imageService;
+    for (size_t i = dropped->next; i < dropped->reads.size(); ++i)
+        EditorDetachedImport::discard(dropped->reads[i].model, images);
+    for (const auto& e : dropped->paired)
+        EditorDetachedImport::discard(e.model, images);
+}
+
+void EditorDocumentLoader::pairSlice()
+{
+    if (!m_pairing)
+        return;
+    Pairing& pairing = *m_pairing;
+    const bool current = pairing.import == m_importNumber && m_session.annotationsPending()
+                         && m_session.pdfDocument == pairing.document;
+    // Pages arranged or edited meanwhile are read again as they are now.
+    if (!current || m_session.documentChanges.pages || m_session.documentChanges.pageContent) {
+        const std::optional<EditorFileFacts> facts = pairing.facts;
+        dropPairing();
+        if (current)
+            applyLoad(facts, nullptr);
+        return;
+    }
+    // A slice of whole pages of about this many annotations is paired with
+    // the document's own at each turn of the event loop: a fraction of a
+    // frame, whatever the file holds.
+    constexpr size_t kSlice = 500;
+    std::vector<EditorDetachedImport::Read>& reads = pairing.reads;
+    size_t end = std::min(pairing.next + kSlice, reads.size());
+    while (end < reads.size() && end > pairing.next && reads[end].page == reads[end - 1].page)
+        ++end;
+    std::vector<EditorDetachedImport::Read> slice(std::make_move_iterator(reads.begin() + qsizetype(pairing.next)),
+                                                  std::make_move_iterator(reads.begin() + qsizetype(end)));
+    pairing.next = end;
+    largestPairedSlice = std::max(largestPairedSlice, int(slice.size()));
+    for (auto& e : EditorDetachedImport::paired(m_session.pdfDocument, std::move(slice), m_session.imageService.get()))
+        pairing.paired.push_back(std::move(e));
+    if (pairing.next < reads.size()) {
+        // A timer, not a posted call: input waiting is handled in between.
+        QTimer::singleShot(0, this, &EditorDocumentLoader::pairSlice);
+        return;
+    }
+    const std::unique_ptr<Pairing> done = std::move(m_pairing);
+    applyLoad(done->facts, &done->paired);
     // A sidecar stored meanwhile was taken instead.
-    if (m_lastLoad.source == AnnotationSource::sidecar)
-        for (const auto& unused : read)
+    if (m_lastLoad.source == AnnotationSource::sidecar) {
+        for (const auto& unused : done->paired)
             EditorDetachedImport::discard(unused.model, *m_session.imageService);
+        return;
+    }
+    m_promisedPictures = std::move(done->promised);
+    m_picturesStop = std::make_shared<std::atomic_bool>(false);
+    makeShownPictures();
+}
+
+std::vector<int> EditorDocumentLoader::pagesAround() const
+{
+    // Two pages either side: what a Page Down or two brings on screen.
+    constexpr int kAround = 2;
+    std::vector<int> visible = m_pageView.visiblePages();
+    if (visible.empty())
+        visible.push_back(m_pageView.currentPage().value_or(0));
+    std::vector<int> pages = visible;
+    for (int step = 1; step <= kAround; ++step) {
+        pages.push_back(visible.back() + step);
+        pages.push_back(visible.front() - step);
+    }
+    std::erase_if(pages, [this](int page) { return page < 0 || page >= m_pageView.pageCount(); });
+    return pages;
+}
+
+void EditorDocumentLoader::makeShownPictures()
+{
+    if (m_promisedPictures.empty() || !m_picturesStop)
+        return;
+    if (m_makingPictures) {
+        // One batch at a time: the next is of the pages shown once this one is made.
+        m_picturesAskedAgain = true;
+        return;
+    }
+    std::vector<QString> names;
+    for (const int page : pagesAround())
+        if (const auto found = m_promisedPictures.find(page); found != m_promisedPictures.end()) {
+            names.insert(names.end(), found->second.begin(), found->second.end());
+            m_promisedPictures.erase(found);
+        }
+    if (names.empty())
+        return;
+    m_makingPictures = true;
+    m_picturesAskedAgain = false;
+    QPointer<EditorDocumentLoader> self(this);
+    Dispatch::async(
+        [names = std::move(names), images = m_session.imageService, stop = m_picturesStop] {
+            EditorDetachedImport::makePictures(names, *images, [stop] { return stop->load(); });
+            return true;
+        },
+        [self](bool) {
+            if (!self)
+                return;
+            self->m_makingPictures = false;
+            if (self->m_picturesAskedAgain)
+                self->makeShownPictures();
+        });
 }
 
 void EditorDocumentLoader::applyLoad(const std::optional<EditorFileFacts>& facts,

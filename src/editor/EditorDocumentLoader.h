@@ -11,8 +11,11 @@
 
 #include <QObject>
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -49,6 +52,9 @@ public:
     // (those changes are no edits).
     bool initialLoadDone() const { return m_initialLoadDone; }
     const EditorLoadReport& lastLoad() const { return m_lastLoad; }
+
+    // The most reads paired in one turn of the event loop (for tests).
+    int largestPairedSlice = 0;
 
     // Carried out once the load is complete.
     std::optional<EditorLaunchAction> launchAction;
@@ -88,6 +94,15 @@ private:
                     std::optional<std::vector<EditorDetachedImport::Read>> reads);
     void applyLoad(const std::optional<EditorFileFacts>& facts,
                    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read);
+    // Pairs the next slice of the reads with the document's annotations,
+    // then, once all are, takes them in.
+    void pairSlice();
+    void dropPairing();
+    // The pages on screen and around them, nearest first.
+    std::vector<int> pagesAround() const;
+    // The pictures of the pages on screen and around them still promised
+    // are made on a worker, one batch at a time.
+    void makeShownPictures();
 
     EditorDocumentSession& m_session;
     PageView& m_pageView;
@@ -105,6 +120,24 @@ private:
     EditorLoadReport m_lastLoad;
     // Set when the import under way is no longer wanted.
     std::shared_ptr<std::atomic_bool> m_importStop;
+    // An import read, paired with the document's annotations a slice at a
+    // time before it is taken in.
+    struct Pairing {
+        quint64 import = 0;
+        std::optional<EditorFileFacts> facts;
+        PdfDocument document;
+        std::vector<EditorDetachedImport::Read> reads;
+        size_t next = 0; // the first read not yet paired
+        std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired;
+        std::map<int, QStringList> promised;
+    };
+    std::unique_ptr<Pairing> m_pairing;
+    // The pictures the last import promised and no page has asked for yet,
+    // by page; set when they are no longer wanted.
+    std::map<int, QStringList> m_promisedPictures;
+    std::shared_ptr<std::atomic_bool> m_picturesStop;
+    bool m_makingPictures = false;
+    bool m_picturesAskedAgain = false;
 };
 
 } // namespace davu

@@ -176,9 +176,10 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
         auto extracted = read ? std::move(*read)
                               : NativePDFAnnotationConverter::extractWithSources(pdfDocument, imageService.get());
         annotations.reserve(extracted.size());
-        for (const auto& found : extracted) {
+        for (auto& found : extracted) {
             annotations.push_back(found.model);
-            originals.add({found.model, found.source, found.folded});
+            originals.add({found.model, found.source, found.folded, std::move(found.readersLook), found.lookTaken,
+                           found.blendMode});
         }
         // Voice notes and files go back in only by the incremental update
         // after a save, which a protected file does not get: there they stay

@@ -19,7 +19,7 @@ void NativeOriginals::add(NativeOriginal original)
 
 void NativeOriginals::add(const QUuid& id, NativeOriginal original)
 {
-    if (!original.readersLook)
+    if (!original.readersLook && !original.lookTaken)
         original.readersLook = ReadersLook::of(original);
     m_byId.insert(id, std::move(original));
 }
@@ -47,20 +47,23 @@ std::set<int> NativeOriginals::pages() const
 BlendModes NativeOriginals::blendModes() const
 {
     BlendModes out;
-    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
-        // Our own annotations keep the editor's drawing (their saved
-        // appearance multiplies only for other readers' sake). We write
-        // none without an appearance: such a one is another program's,
-        // written back as it was read.
-        if (it->source.isNull())
-            continue;
-        if (it->source.value(PrivateKeys::modelId).typeId() == QMetaType::QString
-            && !normalAppearance(it->source).isNull())
-            continue;
-        if (const BlendMode mode = AppearanceBlendMode::read(it->source); mode != BlendMode::normal)
+    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
+        if (const BlendMode mode = it->blendMode ? *it->blendMode : listedBlendMode(it->source); mode != BlendMode::normal)
             out.insert(it.key(), mode);
-    }
     return out;
+}
+
+BlendMode NativeOriginals::listedBlendMode(const PdfAnnotation& source)
+{
+    // Our own annotations keep the editor's drawing (their saved
+    // appearance multiplies only for other readers' sake). We write none
+    // without an appearance: such a one is another program's, written back
+    // as it was read.
+    if (source.isNull())
+        return BlendMode::normal;
+    if (source.value(PrivateKeys::modelId).typeId() == QMetaType::QString && !normalAppearance(source).isNull())
+        return BlendMode::normal;
+    return AppearanceBlendMode::read(source);
 }
 
 AnnotationShowing NativeOriginals::showing() const

@@ -26,6 +26,10 @@ struct NativeOriginal {
     // How readers draw it, where that differs from `asRead` (it has no
     // drawing of its own): taken while `source` is still on its page.
     std::optional<AnyAnnotation> readersLook = std::nullopt;
+    // Set where `readersLook` and `blendMode` were taken already (by a read
+    // of a copy of the document, off the UI thread): they are not taken again.
+    bool lookTaken = false;
+    std::optional<BlendMode> blendMode = std::nullopt;
 };
 
 class NativeOriginals {
@@ -42,6 +46,9 @@ public:
     // How each model's original appearance blends with the page; only
     // those that do not draw normally are listed.
     BlendModes blendModes() const;
+    // The blend mode blendModes lists for the model read from `source`
+    // (normal: not listed).
+    static BlendMode listedBlendMode(const PdfAnnotation& source);
     // Which models readers hide by their originals' flags, which show
     // clipped to their page (every one read from the file), and how readers
     // draw those without a drawing of their own.

@@ -16,6 +16,7 @@
 
 #include "interchange/AppearanceProbeSession.h"
 #include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
@@ -35,6 +36,11 @@ struct ExtractedAnnotation {
     AnyAnnotation model;
     PdfAnnotation source;
     QList<PdfAnnotation> folded;
+    // How readers draw it and how it blends (see NativeOriginal), when
+    // taken already by a read of a copy of the document.
+    bool lookTaken = false;
+    std::optional<AnyAnnotation> readersLook = std::nullopt;
+    std::optional<BlendMode> blendMode = std::nullopt;
 };
 
 // The models of every page, in page order and, within a page, /Annots order.

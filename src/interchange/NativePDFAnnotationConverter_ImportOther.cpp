@@ -1,46 +1,42 @@
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 
-#include <QFile>
-#include <QImageWriter>
+#include <QTransform>
 #include <QUuid>
 
+#include <cmath>
+
 #include "interchange/AppearanceProbes.h"
+#include "interchange/DeferredPictures.h"
 #include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
 #include "interchange/ShownPlacement.h"
 #include "model/AnnotationCoding.h"
 #include "model/ImageStorageService.h"
 #include "model/ModelHelpers.h"
+#include "model/PendingPictures.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 namespace davu::NativePDFAnnotationConverter {
 namespace {
 
-// Qt's PNG writer maps a quality of 0 to 100 onto zlib's levels 9 to 0:
-// 80 is level 1, the quickest that still compresses.
-constexpr int quickestPngQuality = 80;
-
-// A file of thousands of drawings gives thousands of pictures: each is made
-// with the quickest compression (the file keeps the drawing itself, which
-// is what a save writes back), and written straight to its fresh name,
-// which nothing else knows until the model holds it, without a disk flush
-// of its own (the import flushes them all in one pass).
-bool writeQuickPng(const QImage& picture, const QString& path)
+// The appearance as the page shows it: a turned page turns the drawing
+// with it, unless it stays upright, from its corner.
+std::optional<QImage> shownPicture(const PdfAnnotation& annotation, int turn)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    QImageWriter writer(&file, "png");
-    writer.setQuality(quickestPngQuality);
-    if (writer.write(picture) && file.flush()) {
-        file.close();
-        if (file.error() == QFileDevice::NoError)
-            return true;
-    }
-    file.close();
-    QFile::remove(path);
-    return false;
+    PdfResult<QImage> rendered = annotation.renderAppearance(2.0);
+    if (!rendered.ok() || rendered.value().isNull())
+        return std::nullopt;
+    return turn != 0 ? rendered.value().transformed(QTransform().rotate(turn)) : rendered.value();
+}
+
+// Whether a picture of `bounds` at twice their size is within what a
+// drawing may take.
+bool drawable(const QRectF& bounds)
+{
+    const double w = std::round(bounds.width() * 2), h = std::round(bounds.height() * 2);
+    return w <= PdfPage::maxRenderSide && h <= PdfPage::maxRenderSide
+           && std::max(1.0, w) * std::max(1.0, h) <= double(PdfPage::maxRenderPixels);
 }
 
 } // namespace
@@ -108,21 +104,26 @@ std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, in
     const QRectF b = annotation.bounds();
     if (!imageService || !(b.width() > 1) || !(b.height() > 1))
         return std::nullopt;
-    PdfResult<QImage> rendered = annotation.renderAppearance(2.0);
-    if (!rendered.ok() || rendered.value().isNull())
-        return std::nullopt;
-    // The picture is kept as the page shows it: a turned page turns the
-    // drawing with it, unless it stays upright, from its corner.
     const PdfPage page = annotation.page();
     const int turn = ShownPlacement::turnOf(annotation, page);
-    const QImage picture = turn != 0 ? rendered.value().transformed(QTransform().rotate(turn)) : rendered.value();
     const QRectF placed = ShownPlacement::placedRect(annotation, page);
     const QUuid id = QUuid::createUuid();
     const QString fileName = id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
-    const std::optional<QString> target = imageService->pathForName(fileName);
-    if (!target || !writeQuickPng(picture, *target))
-        return std::nullopt;
-    imageService->cacheImage(fileName, picture);
+    if (DeferredPictures::standing()) {
+        // Drawn when a page, a save or an export first wants it, from this
+        // copy of the document, which the promise keeps.
+        if (!drawable(b) || !imageService->pathForName(fileName))
+            return std::nullopt;
+        PendingPictures::promise(fileName, [annotation, turn] { return shownPicture(annotation, turn); });
+    } else {
+        const std::optional<QImage> picture = shownPicture(annotation, turn);
+        if (!picture)
+            return std::nullopt;
+        const std::optional<QString> target = imageService->pathForName(fileName);
+        if (!target || !PendingPictures::writeQuickPng(*picture, *target))
+            return std::nullopt;
+        imageService->cacheImage(fileName, *picture);
+    }
 
     ImageAnnotation image;
     static_cast<AnnotationBase&>(image) = AnnotationBase::fresh(pageIndex, placed);

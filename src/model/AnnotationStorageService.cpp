@@ -1,6 +1,8 @@
 #include "model/AnnotationStorageService.h"
 
 #include "model/AnnotationCoding.h"
+#include "model/ImageStorageService.h"
+#include "model/PendingPictures.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
@@ -12,6 +14,17 @@
 #include <QFileInfo>
 
 namespace davu {
+namespace {
+
+// A sidecar is read back from the pictures' files: those still promised
+// are made before it names them.
+void makePictures(const std::vector<AnyAnnotation>& annotations)
+{
+    ImageStorageService images;
+    PendingPictures::makeFor(annotations, images);
+}
+
+} // namespace
 
 QString AnnotationStorageService::storageDirectory() const
 {
@@ -105,6 +118,7 @@ std::optional<SidecarSaveError> AnnotationStorageService::saveAnnotations(
     const std::vector<AnyAnnotation>& annotations, const std::optional<MeasureScale>& scale, const QString& pdfPath,
     const KeptEntries& kept)
 {
+    makePictures(annotations);
     const AnnotationDocument document =
         AnnotationDocument::make(annotations, scale, QFileInfo(pdfPath).fileName(), kept);
     return write(document, sidecarPath(documentKey(pdfPath)), "Failed to save annotations: ");
@@ -114,6 +128,7 @@ std::optional<SidecarSaveError> AnnotationStorageService::saveSidecar(
     const std::vector<AnyAnnotation>& annotations, const std::optional<MeasureScale>& scale, const QString& key,
     const QString& pdfFileName, const KeptEntries& kept)
 {
+    makePictures(annotations);
     const AnnotationDocument document = AnnotationDocument::make(annotations, scale, pdfFileName, kept);
     const QString path = sidecarPath(key);
     std::lock_guard lock(writeLock);

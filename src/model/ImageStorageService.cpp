@@ -1,5 +1,6 @@
 #include "model/ImageStorageService.h"
 
+#include "model/PendingPictures.h"
 #include "model/StoreFolders.h"
 #include "platform/core/Paths.h"
 
@@ -34,6 +35,11 @@ std::optional<QImage> ImageStorageService::loadImage(const QString& fileName)
     const auto path = pathForName(fileName);
     if (!path)
         return std::nullopt;
+    // A picture promised by a read of other programs' drawings is made by
+    // the first who asks for it.
+    if (PendingPictures::isPending(fileName))
+        if (std::optional<QImage> made = PendingPictures::make(fileName, *this))
+            return made;
     QImage image(*path);
     if (image.isNull())
         return std::nullopt;

@@ -17,7 +17,8 @@ class ImageStorageService {
 public:
     static constexpr const char* folderName = "PDFAnnotationImages";
     QString storageDirectory() const;
-    // The image, cached by name after the first successful load.
+    // The image, cached by name after the first successful load; a picture
+    // still promised (PendingPictures) is made here first.
     std::optional<QImage> loadImage(const QString& fileName);
     // Puts a picture just written under `fileName` into the cache.
     void cacheImage(const QString& fileName, const QImage& image);

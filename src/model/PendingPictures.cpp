@@ -1,0 +1,155 @@
+#include "model/PendingPictures.h"
+
+#include "model/ImageStorageService.h"
+#include "platform/core/DiskSync.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+
+#include <QFile>
+#include <QHash>
+#include <QImageWriter>
+
+#include <memory>
+#include <mutex>
+
+namespace davu {
+namespace {
+
+struct Promise {
+    std::mutex making; // held while the picture is drawn and written
+    PendingPictures::Draw draw;
+    bool done = false;
+    bool forgotten = false; // under promisesLock
+    std::optional<QImage> made;
+};
+
+std::mutex promisesLock;
+QHash<QString, std::shared_ptr<Promise>>& promises()
+{
+    // Never freed: a promise holds a copy of a document, which must not be
+    // dropped after the PDF library's own state at exit.
+    static auto* all = new QHash<QString, std::shared_ptr<Promise>>;
+    return *all;
+}
+
+// Qt's PNG writer maps a quality of 0 to 100 onto zlib's levels 9 to 0:
+// 80 is level 1, the quickest that still compresses.
+constexpr int quickestPngQuality = 80;
+
+// A file of thousands of drawings gives thousands of pictures: each is made
+// with the quickest compression (the file keeps the drawing itself, which
+// is what a save writes back), and written straight to its fresh name,
+// which nothing else knows until the model holds it, without a disk flush
+// of its own (a sidecar naming them flushes them all in one pass).
+} // namespace
+
+bool PendingPictures::writeQuickPng(const QImage& picture, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QImageWriter writer(&file, "png");
+    writer.setQuality(quickestPngQuality);
+    if (writer.write(picture) && file.flush()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    file.close();
+    QFile::remove(path);
+    return false;
+}
+
+void PendingPictures::promise(const QString& name, Draw draw)
+{
+    auto promised = std::make_shared<Promise>();
+    promised->draw = std::move(draw);
+    const std::lock_guard lock(promisesLock);
+    promises().insert(name, std::move(promised));
+}
+
+void PendingPictures::forget(const QString& name)
+{
+    const std::lock_guard lock(promisesLock);
+    if (const auto found = promises().constFind(name); found != promises().constEnd()) {
+        found.value()->forgotten = true;
+        promises().erase(found);
+    }
+}
+
+bool PendingPictures::isPending(const QString& name)
+{
+    const std::lock_guard lock(promisesLock);
+    return promises().contains(name);
+}
+
+std::optional<QImage> PendingPictures::make(const QString& name, ImageStorageService& images)
+{
+    return makeOne(name, images, true);
+}
+
+std::optional<QImage> PendingPictures::makeOne(const QString& name, ImageStorageService& images, bool cached)
+{
+    std::shared_ptr<Promise> promised;
+    {
+        const std::lock_guard lock(promisesLock);
+        promised = promises().value(name);
+    }
+    if (!promised)
+        return std::nullopt;
+    const std::lock_guard making(promised->making);
+    if (promised->done)
+        return promised->made;
+    promised->done = true;
+    const std::optional<QImage> drawn = promised->draw ? promised->draw() : std::nullopt;
+    promised->draw = {}; // what it held (a copy of the document) is let go
+    const std::optional<QString> path = images.pathForName(name);
+    const bool written = drawn && !drawn->isNull() && path && writeQuickPng(*drawn, *path);
+    {
+        const std::lock_guard lock(promisesLock);
+        if (promised->forgotten) {
+            // Its model was dropped meanwhile: the picture goes with it.
+            if (written)
+                QFile::remove(*path);
+            return std::nullopt;
+        }
+        if (const auto found = promises().constFind(name); found != promises().constEnd() && found.value() == promised)
+            promises().erase(found);
+    }
+    if (!written) {
+        davuLog("[Images]", "The picture %s could not be made", qPrintable(name));
+        return std::nullopt;
+    }
+    if (cached)
+        images.cacheImage(name, *drawn);
+    promised->made = drawn;
+    return drawn;
+}
+
+QString PendingPictures::pictureOf(const AnyAnnotation& model)
+{
+    if (const auto* image = model.as<ImageAnnotation>())
+        return image->imageFileName;
+    if (const auto* chart = model.as<ChartAnnotation>())
+        return chart->imageFileName;
+    return {};
+}
+
+void PendingPictures::makeFor(const std::vector<AnyAnnotation>& models, ImageStorageService& images)
+{
+    std::vector<QString> names;
+    for (const AnyAnnotation& model : models)
+        if (const QString name = pictureOf(model); !name.isEmpty() && isPending(name))
+            names.push_back(name);
+    if (names.empty())
+        return;
+    // Thousands of them after opening a large file: their compression, the
+    // most of the work, is spread over the pool's threads; they are written,
+    // not kept in memory.
+    Dispatch::concurrentFor(names.size(), [&names, &images](size_t i) { makeOne(names[i], images, false); });
+    if (const Status<FileError> synced = DiskSync::fileSystemOf(images.storageDirectory()); !synced.ok())
+        davuLog("[Images]", "Pictures of the file's drawings not flushed to the disk: %s",
+                qPrintable(synced.error().description));
+}
+
+} // namespace davu
