@@ -10,6 +10,7 @@
 #include "base/PdfDocumentState.h"
 #include "base/PdfObjectReader.h"
 #include "base/PdfObjectStreamPacking.h"
+#include "base/PdfStreamBytes.h"
 #include "base/PdfTokenizer.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
@@ -328,6 +329,26 @@ bool copiedAsStored(fz_context* ctx, pdf_obj* stream)
     return true;
 }
 
+// Appends the first `parts` of a page's content streams to `into`, decoded,
+// each ended by a newline. Plain C-style: runs under fz_try.
+void appendDecodedContents(fz_context* ctx, fz_buffer* into, pdf_obj* contents, int parts)
+{
+    fz_buffer* part = nullptr;
+    fz_var(part);
+    fz_try(ctx)
+    {
+        for (int i = 0; i < parts; ++i) {
+            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+            fz_append_buffer(ctx, into, part);
+            fz_append_byte(ctx, into, '\n');
+            fz_drop_buffer(ctx, part);
+            part = nullptr;
+        }
+    }
+    fz_always(ctx) { fz_drop_buffer(ctx, part); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 } // namespace
 
 namespace detail {
@@ -335,11 +356,9 @@ namespace detail {
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage)
 {
     fz_buffer* content = nullptr;
-    fz_buffer* part = nullptr;
     pdf_obj* dict = nullptr;
     pdf_obj* form = nullptr;
     fz_var(content);
-    fz_var(part);
     fz_var(dict);
     fz_var(form);
     fz_try(ctx)
@@ -350,13 +369,7 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
         const bool asStored = copiedAsStored(ctx, contents);
         content = asStored ? pdf_load_raw_stream(ctx, contents) : fz_new_buffer(ctx, 4096);
         const int parts = asStored ? 0 : pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
-        for (int i = 0; i < parts; ++i) {
-            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
-            fz_append_buffer(ctx, content, part);
-            fz_append_byte(ctx, content, '\n');
-            fz_drop_buffer(ctx, part);
-            part = nullptr;
-        }
+        appendDecodedContents(ctx, content, contents, parts);
         dict = pdf_new_dict(ctx, dst, 7);
         pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
@@ -378,7 +391,6 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
     fz_always(ctx)
     {
         pdf_drop_obj(ctx, dict);
-        fz_drop_buffer(ctx, part);
         fz_drop_buffer(ctx, content);
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
@@ -395,16 +407,7 @@ using ReadValue = detail::PdfObjectReader::Value;
 // `at`: nothing where it does not parse there.
 std::optional<ReadValue> readInFile(fz_context* ctx, fz_stream* file, int num, int64_t at)
 {
-    detail::PdfTokenizer tokens(
-        [ctx, file](qint64 offset, char* into, qint64 size) {
-            qint64 n = -1;
-            mu::guarded(ctx, [&] {
-                fz_seek(ctx, file, offset, SEEK_SET);
-                n = qint64(fz_read(ctx, file, reinterpret_cast<unsigned char*>(into), size_t(size)));
-            });
-            return n;
-        },
-        INT64_MAX / 2, 16 * 1024);
+    detail::PdfTokenizer tokens = detail::streamTokens(ctx, file);
     std::optional<detail::PdfObjectReader::Indirect> read = detail::PdfObjectReader(tokens).readIndirect(at);
     if (!read || read->header.num != num)
         return std::nullopt;
@@ -585,24 +588,16 @@ OverlayWay overlayWay(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj
 pdf_obj* contentForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources)
 {
     fz_buffer* content = nullptr;
-    fz_buffer* part = nullptr;
     pdf_obj* dict = nullptr;
     pdf_obj* form = nullptr;
     fz_var(content);
-    fz_var(part);
     fz_var(dict);
     fz_try(ctx)
     {
         pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
         const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
         content = fz_new_buffer(ctx, 4096);
-        for (int i = 0; i < parts; ++i) {
-            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
-            fz_append_buffer(ctx, content, part);
-            fz_append_byte(ctx, content, '\n');
-            fz_drop_buffer(ctx, part);
-            part = nullptr;
-        }
+        appendDecodedContents(ctx, content, contents, parts);
         dict = pdf_new_dict(ctx, doc, 4);
         pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
@@ -615,7 +610,6 @@ pdf_obj* contentForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*
     fz_always(ctx)
     {
         pdf_drop_obj(ctx, dict);
-        fz_drop_buffer(ctx, part);
         fz_drop_buffer(ctx, content);
     }
     fz_catch(ctx) { fz_rethrow(ctx); }

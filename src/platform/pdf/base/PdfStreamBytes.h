@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "MuContext.h"
+#include "PdfTokenizer.h"
 
 namespace davu::detail {
 
@@ -52,5 +53,9 @@ fz_buffer* loadRawStream(fz_context* ctx, pdf_document* doc, int num);
 // parameters, is its only filter, as an object stream's usually is; empty
 // otherwise. Plain C-style.
 QByteArray flateOnlyStoredBytes(fz_context* ctx, pdf_document* doc, int num);
+
+// The bytes `file` reads, as tokens read `window` bytes at a time; the
+// stream must outlive them.
+PdfTokenizer streamTokens(fz_context* ctx, fz_stream* file, qint64 window = 16 * 1024);
 
 } // namespace davu::detail

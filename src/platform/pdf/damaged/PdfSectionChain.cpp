@@ -163,22 +163,6 @@ int64_t startxrefOffset(fz_context* ctx, const PdfDocumentState& state)
     return at >= 0 ? namedOffset(ctx, state, at) : -1;
 }
 
-PdfTokenizer streamTokens(fz_context* ctx, fz_stream* file, qint64 window)
-{
-    // Its end is where its reads end: the size is not asked of it.
-    constexpr qint64 unbounded = INT64_MAX / 2;
-    return PdfTokenizer(
-        [ctx, file](qint64 offset, char* into, qint64 size) {
-            qint64 n = -1;
-            mu::guarded(ctx, [&] {
-                fz_seek(ctx, file, offset, SEEK_SET);
-                n = qint64(fz_read(ctx, file, reinterpret_cast<unsigned char*>(into), size_t(size)));
-            });
-            return n;
-        },
-        unbounded, window);
-}
-
 bool readSection(fz_context* ctx, pdf_document* doc, fz_stream* file, int64_t at, int64_t* prev, bool* stream,
                  SectionRows* rows)
 {

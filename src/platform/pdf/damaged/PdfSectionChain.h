@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pdf/base/MuContext.h"
+#include "platform/pdf/base/PdfStreamBytes.h"
 #include "platform/pdf/base/PdfTokenizer.h"
 
 namespace davu {
@@ -56,10 +57,6 @@ inline constexpr int64_t maxTableEntries = 10'000'000;
 // The offset the file's last "startxref" names, counted from its "%PDF";
 // -1 for none. The keyword is looked for anywhere in the file, from its end.
 int64_t startxrefOffset(fz_context* ctx, const PdfDocumentState& state);
-
-// The bytes `file` reads, as tokens read `window` bytes at a time; the
-// stream must outlive them.
-PdfTokenizer streamTokens(fz_context* ctx, fz_stream* file, qint64 window = 16 * 1024);
 
 // Reads the section at `at` (of the bytes `file` reads, counted from their
 // start) as a reader that follows it does, through the tokenizer: a table
