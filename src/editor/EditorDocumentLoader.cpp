@@ -377,13 +377,14 @@ void EditorDocumentLoader::fillNextPage()
     m_makingPictures = true;
     QPointer<EditorDocumentLoader> self(this);
     const std::shared_ptr<std::atomic_bool> stop = m_picturesStop;
+    const auto made = [self, stop] {
+        Dispatch::toMain([self, stop] {
+            if (self && self->m_picturesStop == stop)
+                self->picturesMade();
+        });
+    };
     EditorDetachedImport::makePicturesBehind(std::move(names), m_session.imageService,
-                                             [stop] { return stop->load(); }, [self, stop] {
-                                                 Dispatch::toMain([self, stop] {
-                                                     if (self && self->m_picturesStop == stop)
-                                                         self->picturesMade();
-                                                 });
-                                             });
+                                             [stop] { return stop->load(); }, made);
 }
 
 void EditorDocumentLoader::picturesMade()
