@@ -5,15 +5,21 @@
 #include "interchange/ReadersLook.h"
 #include "model/ImageStorageService.h"
 #include "model/PendingPictures.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-
 #include <QThread>
+#include <QThreadPool>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
@@ -47,6 +53,26 @@ void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& e
         e.lookTaken = true;
     }
 }
+
+// The one thread that fills pictures in behind the window: one, so that the
+// fill never takes more than a core from what the window asks for, and at
+// a low priority, so that it yields to it. Waited for at exit, as the
+// pools are: a picture under way uses the PDF engine.
+QThreadPool& behindPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("davuror.pictures"));
+        made->setMaxThreadCount(1);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { behindPool().waitForDone(); });
+        return made;
+    }();
+    return *pool;
+}
+
+// Linux keeps a nice value per thread; raising it needs no privilege.
+constexpr int kBehindNice = 10;
 
 } // namespace
 
@@ -194,6 +220,26 @@ void makePictures(const std::vector<QString>& names, ImageStorageService& images
         if (PendingPictures::isPending(name))
             PendingPictures::make(name, images);
     }
+}
+
+void makePicturesBehind(std::vector<QString> names, std::shared_ptr<ImageStorageService> images,
+                        NativePDFAnnotationConverter::StopTest stopped, std::function<void()> done)
+{
+    behindPool().start([names = std::move(names), images = std::move(images), stopped = std::move(stopped),
+                        done = std::move(done)] {
+        Dispatch::runGuarded("[Images]", [&] {
+            // Only this pool's thread is lowered, and never raised again.
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kBehindNice);
+            for (const QString& name : names) {
+                if (stopped && stopped())
+                    break;
+                if (PendingPictures::isPending(name))
+                    PendingPictures::makeUncached(name, *images);
+            }
+        });
+        if (done)
+            Dispatch::runGuarded("[Images]", done);
+    });
 }
 
 void discard(const std::vector<Read>& reads, ImageStorageService& images)

@@ -13,6 +13,8 @@
 
 #include <QList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,13 @@ std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfD
 // `stopped` says yes.
 void makePictures(const std::vector<QString>& names, ImageStorageService& images,
                   const NativePDFAnnotationConverter::StopTest& stopped = {});
+
+// Any thread: the pictures `names` still promised, made on the one thread
+// that fills them in behind the window at a low priority (not kept in the
+// cache: thousands of them), until `stopped` says yes; then `done` runs on
+// that thread.
+void makePicturesBehind(std::vector<QString> names, std::shared_ptr<ImageStorageService> images,
+                        NativePDFAnnotationConverter::StopTest stopped, std::function<void()> done);
 
 // Any thread: withdraws or removes the pictures of reads that are dropped.
 void discard(const std::vector<Read>& reads, ImageStorageService& images);

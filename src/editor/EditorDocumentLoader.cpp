@@ -42,6 +42,9 @@ void EditorDocumentLoader::stopImport()
         m_picturesStop->store(true);
     m_picturesStop.reset();
     m_promisedPictures.clear();
+    // A batch under way ends at its next picture, and is no one's to follow.
+    m_makingPictures = false;
+    m_picturesAskedAgain = false;
 }
 
 void EditorDocumentLoader::setPendingDocument(PdfDocument document)
@@ -321,7 +324,7 @@ std::vector<int> EditorDocumentLoader::pagesAround() const
 
 void EditorDocumentLoader::makeShownPictures()
 {
-    if (m_promisedPictures.empty() || !m_picturesStop)
+    if (!m_picturesStop)
         return;
     if (m_makingPictures) {
         // One batch at a time: the next is of the pages shown once this one is made.
@@ -334,23 +337,65 @@ void EditorDocumentLoader::makeShownPictures()
             names.insert(names.end(), found->second.begin(), found->second.end());
             m_promisedPictures.erase(found);
         }
-    if (names.empty())
+    if (names.empty()) {
+        fillNextPage();
         return;
+    }
     m_makingPictures = true;
     m_picturesAskedAgain = false;
     QPointer<EditorDocumentLoader> self(this);
+    const std::shared_ptr<std::atomic_bool> stop = m_picturesStop;
     Dispatch::async(
-        [names = std::move(names), images = m_session.imageService, stop = m_picturesStop] {
+        [names = std::move(names), images = m_session.imageService, stop] {
             EditorDetachedImport::makePictures(names, *images, [stop] { return stop->load(); });
             return true;
         },
-        [self](bool) {
-            if (!self)
-                return;
-            self->m_makingPictures = false;
-            if (self->m_picturesAskedAgain)
-                self->makeShownPictures();
+        [self, stop](bool) {
+            if (self && self->m_picturesStop == stop)
+                self->picturesMade();
         });
+}
+
+void EditorDocumentLoader::fillNextPage()
+{
+    if (m_makingPictures || !m_picturesStop)
+        return;
+    if (m_promisedPictures.empty()) {
+        m_picturesStop.reset();
+        emit picturesFilled();
+        return;
+    }
+    // A save made now would otherwise make them all, on the UI thread: they
+    // are made ahead, a page at a time, the page nearest the one shown first.
+    const int shown = m_pageView.currentPage().value_or(0);
+    auto nearest = m_promisedPictures.lower_bound(shown);
+    if (nearest == m_promisedPictures.end()
+        || (nearest != m_promisedPictures.begin() && shown - std::prev(nearest)->first < nearest->first - shown))
+        nearest = std::prev(nearest);
+    std::vector<QString> names(nearest->second.begin(), nearest->second.end());
+    m_promisedPictures.erase(nearest);
+    m_makingPictures = true;
+    QPointer<EditorDocumentLoader> self(this);
+    const std::shared_ptr<std::atomic_bool> stop = m_picturesStop;
+    const auto made = [self, stop] {
+        Dispatch::toMain([self, stop] {
+            if (self && self->m_picturesStop == stop)
+                self->picturesMade();
+        });
+    };
+    EditorDetachedImport::makePicturesBehind(std::move(names), m_session.imageService,
+                                             [stop] { return stop->load(); }, made);
+}
+
+void EditorDocumentLoader::picturesMade()
+{
+    m_makingPictures = false;
+    if (m_picturesAskedAgain) {
+        m_picturesAskedAgain = false;
+        makeShownPictures();
+    } else {
+        fillNextPage();
+    }
 }
 
 void EditorDocumentLoader::applyLoad(const std::optional<EditorFileFacts>& facts,

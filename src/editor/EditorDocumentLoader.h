@@ -68,6 +68,8 @@ signals:
     void documentAdopted();
     // A load finished: the annotations are in the store.
     void documentLoaded();
+    // Every picture the import promised is made: none is left for a save.
+    void picturesFilled();
     // The shown document was replaced, or its pages were drawn again in place.
     void documentReplaced(const PdfDocument& document);
     void pagesChangedInPlace();
@@ -101,8 +103,12 @@ private:
     // The pages on screen and around them, nearest first.
     std::vector<int> pagesAround() const;
     // The pictures of the pages on screen and around them still promised
-    // are made on a worker, one batch at a time.
+    // are made on a worker, one batch at a time; once none is left there,
+    // those of the page nearest them, behind the window.
     void makeShownPictures();
+    void fillNextPage();
+    // A batch of pictures is made: the next is begun.
+    void picturesMade();
 
     EditorDocumentSession& m_session;
     PageView& m_pageView;

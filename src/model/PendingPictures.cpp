@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImageWriter>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,11 @@ constexpr int quickestPngQuality = 80;
 // is what a save writes back), and written straight to its fresh name,
 // which nothing else knows until the model holds it, without a disk flush
 // of its own (a sidecar naming them flushes them all in one pass).
+
+// Set once a picture was written and not yet flushed: also those made ahead
+// of a save (a page shown, the fill behind the window) are flushed before a
+// sidecar names them.
+std::atomic_bool unflushed = false;
 } // namespace
 
 bool PendingPictures::writeQuickPng(const QImage& picture, const QString& path)
@@ -52,8 +58,10 @@ bool PendingPictures::writeQuickPng(const QImage& picture, const QString& path)
     writer.setQuality(quickestPngQuality);
     if (writer.write(picture) && file.flush()) {
         file.close();
-        if (file.error() == QFileDevice::NoError)
+        if (file.error() == QFileDevice::NoError) {
+            unflushed.store(true);
             return true;
+        }
     }
     file.close();
     QFile::remove(path);
@@ -86,6 +94,11 @@ bool PendingPictures::isPending(const QString& name)
 std::optional<QImage> PendingPictures::make(const QString& name, ImageStorageService& images)
 {
     return makeOne(name, images, true);
+}
+
+std::optional<QImage> PendingPictures::makeUncached(const QString& name, ImageStorageService& images)
+{
+    return makeOne(name, images, false);
 }
 
 std::optional<QImage> PendingPictures::makeOne(const QString& name, ImageStorageService& images, bool cached)
@@ -141,15 +154,20 @@ void PendingPictures::makeFor(const std::vector<AnyAnnotation>& models, ImageSto
     for (const AnyAnnotation& model : models)
         if (const QString name = pictureOf(model); !name.isEmpty() && isPending(name))
             names.push_back(name);
-    if (names.empty())
-        return;
     // Thousands of them after opening a large file: their compression, the
     // most of the work, is spread over the pool's threads; they are written,
     // not kept in memory.
-    Dispatch::concurrentFor(names.size(), [&names, &images](size_t i) { makeOne(names[i], images, false); });
-    if (const Status<FileError> synced = DiskSync::fileSystemOf(images.storageDirectory()); !synced.ok())
+    if (!names.empty())
+        Dispatch::concurrentFor(names.size(), [&names, &images](size_t i) { makeOne(names[i], images, false); });
+    // Cleared before the flush: a picture written meanwhile is flushed by
+    // the next sidecar.
+    if (!unflushed.exchange(false))
+        return;
+    if (const Status<FileError> synced = DiskSync::fileSystemOf(images.storageDirectory()); !synced.ok()) {
+        unflushed.store(true);
         davuLog("[Images]", "Pictures of the file's drawings not flushed to the disk: %s",
                 qPrintable(synced.error().description));
+    }
 }
 
 } // namespace davu

@@ -35,8 +35,12 @@ public:
     // The picture when it was made here or by the thread waited for; else
     // nothing (not promised, or it could not be drawn or written).
     static std::optional<QImage> make(const QString& name, ImageStorageService& images);
-    // Every picture still promised for these models, made now and flushed
-    // to the disk: for what names the pictures in a file of its own.
+    // As make, without keeping the picture in `images`' cache: for making
+    // thousands ahead of their pages.
+    static std::optional<QImage> makeUncached(const QString& name, ImageStorageService& images);
+    // Every picture still promised for these models, made now, and every
+    // picture written so far flushed to the disk: for what names the
+    // pictures in a file of its own.
     static void makeFor(const std::vector<AnyAnnotation>& models, ImageStorageService& images);
     // Writes a picture made of a drawing to its fresh name, quickly: the
     // quickest compression, no flush to the disk of its own.
