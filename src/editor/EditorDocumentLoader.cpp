@@ -1,5 +1,6 @@
 #include "editor/EditorDocumentLoader.h"
 
+#include "editor/AnnotationClip.h"
 #include "editor/EditorDetachedImport.h"
 #include "model/ImageStorageService.h"
 #include "model/PendingPictures.h"
@@ -8,8 +9,12 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 namespace davu {
@@ -29,6 +34,26 @@ EditorDocumentLoader::EditorDocumentLoader(EditorDocumentSession& session, PageV
 EditorDocumentLoader::~EditorDocumentLoader()
 {
     stopImport();
+    letGoOfPictures();
+}
+
+void EditorDocumentLoader::letGoOfPictures()
+{
+    // Only this window's models name them, with its undo history, and a
+    // sidecar it wrote had them made first; another window on the file
+    // imports pictures of its own. What the clipboard holds may still be
+    // pasted elsewhere: those stay promised.
+    QSet<QString> clipped;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            data && data->hasFormat(AnnotationClip::mimeType()))
+            if (const std::optional<AnnotationClip> clip = AnnotationClip::decode(data->data(AnnotationClip::mimeType())))
+                for (const AnyAnnotation& model : clip->annotations())
+                    clipped.insert(PendingPictures::pictureOf(model));
+    for (const QString& name : m_takenInPictures)
+        if (!clipped.contains(name))
+            PendingPictures::forget(name);
+    m_takenInPictures.clear();
 }
 
 void EditorDocumentLoader::stopImport()
@@ -301,6 +326,8 @@ void EditorDocumentLoader::pairSlice()
             EditorDetachedImport::discard(unused.model, *m_session.imageService);
         return;
     }
+    for (const auto& [page, names] : done->promised)
+        m_takenInPictures.insert(m_takenInPictures.end(), names.begin(), names.end());
     m_promisedPictures = std::move(done->promised);
     m_picturesStop = std::make_shared<std::atomic_bool>(false);
     makeShownPictures();

@@ -31,7 +31,9 @@ public:
     // annotations come. Both must outlive the loader.
     EditorDocumentLoader(EditorDocumentSession& session, PageView& pageView, QObject* parent = nullptr);
     // An import under way stops at its next page: the window or the
-    // application is going, and nobody waits for what it reads.
+    // application is going, and nobody waits for what it reads. The
+    // pictures its import promised and nobody made are let go of, with the
+    // copies of the document they would be drawn from.
     ~EditorDocumentLoader() override;
 
     // The document opened for this editor, loaded when the view is built.
@@ -142,6 +144,9 @@ private:
     // by page; set when they are no longer wanted.
     std::map<int, QStringList> m_promisedPictures;
     std::shared_ptr<std::atomic_bool> m_picturesStop;
+    // Every picture promised by the imports this window took in.
+    std::vector<QString> m_takenInPictures;
+    void letGoOfPictures();
     bool m_makingPictures = false;
     bool m_picturesAskedAgain = false;
 };

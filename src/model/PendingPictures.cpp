@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImageWriter>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -21,6 +22,7 @@ struct Promise {
     PendingPictures::Draw draw;
     bool done = false;
     bool forgotten = false; // under promisesLock
+    bool handedAway = false; // under promisesLock
     std::optional<QImage> made;
 };
 
@@ -47,7 +49,41 @@ constexpr int quickestPngQuality = 80;
 // of a save (a page shown, the fill behind the window) are flushed before a
 // sidecar names them.
 std::atomic_bool unflushed = false;
+
+thread_local bool notMadeHere = false;
+
+// UI thread only: who is told of pictures made elsewhere.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& listeners()
+{
+    static auto* all = new std::vector<std::pair<QPointer<QObject>, std::function<void()>>>;
+    return *all;
+}
+
+void tellListeners()
+{
+    std::erase_if(listeners(), [](const auto& listener) { return listener.first.isNull(); });
+    const auto told = listeners();
+    for (const auto& [guard, callback] : told)
+        if (guard)
+            callback();
+}
 } // namespace
+
+PendingPictures::NotMadeHere::NotMadeHere()
+    : m_before(notMadeHere)
+{
+    notMadeHere = true;
+}
+
+PendingPictures::NotMadeHere::~NotMadeHere()
+{
+    notMadeHere = m_before;
+}
+
+void PendingPictures::whenMadeElsewhere(QObject* guard, std::function<void()> told)
+{
+    listeners().emplace_back(guard, std::move(told));
+}
 
 bool PendingPictures::writeQuickPng(const QImage& picture, const QString& path)
 {
@@ -101,6 +137,82 @@ std::optional<QImage> PendingPictures::makeUncached(const QString& name, ImageSt
     return makeOne(name, images, false);
 }
 
+namespace {
+
+// The picture made elsewhere for this ask, taken by it.
+std::optional<QImage> taken(const QString& name, const std::shared_ptr<Promise>& promised, ImageStorageService& images,
+                            bool cached)
+{
+    {
+        const std::lock_guard lock(promisesLock);
+        if (promised->forgotten)
+            return std::nullopt;
+        // Made elsewhere and kept for this ask: it is no longer promised.
+        if (const auto found = promises().constFind(name); found != promises().constEnd() && found.value() == promised)
+            promises().erase(found);
+    }
+    if (cached && promised->made)
+        images.cacheImage(name, *promised->made);
+    return promised->made;
+}
+
+// Draws and writes the promised picture, its making held. `kept`: it stays
+// listed, made, for the ask that handed it here.
+std::optional<QImage> drawn(const QString& name, const std::shared_ptr<Promise>& promised, ImageStorageService& images,
+                            bool cached, bool kept)
+{
+    promised->done = true;
+    const std::optional<QImage> drawing = promised->draw ? promised->draw() : std::nullopt;
+    promised->draw = {}; // what it held (a copy of the document) is let go
+    const std::optional<QString> path = images.pathForName(name);
+    const bool written = drawing && !drawing->isNull() && path && PendingPictures::writeQuickPng(*drawing, *path);
+    {
+        const std::lock_guard lock(promisesLock);
+        if (promised->forgotten) {
+            // Its model was dropped meanwhile: the picture goes with it.
+            if (written)
+                QFile::remove(*path);
+            return std::nullopt;
+        }
+        // One kept for a later ask stays listed until then.
+        if (const auto found = promises().constFind(name);
+            found != promises().constEnd() && found.value() == promised && !(kept && written))
+            promises().erase(found);
+    }
+    if (!written) {
+        davuLog("[Images]", "The picture %s could not be made", qPrintable(name));
+        return std::nullopt;
+    }
+    promised->made = drawing;
+    if (cached)
+        images.cacheImage(name, *drawing);
+    return drawing;
+}
+
+// Made on a worker for an ask that does not wait; that ask is told once it is.
+void handAway(const QString& name, const std::shared_ptr<Promise>& promised)
+{
+    {
+        const std::lock_guard lock(promisesLock);
+        if (promised->handedAway || promised->forgotten)
+            return;
+        promised->handedAway = true;
+    }
+    Dispatch::background([name, promised] {
+        Dispatch::runGuarded("[Images]", [&] {
+            const std::lock_guard making(promised->making);
+            if (promised->done)
+                return;
+            // The same folder as every store of pictures.
+            ImageStorageService elsewhere;
+            drawn(name, promised, elsewhere, false, true);
+        });
+        Dispatch::toMain(tellListeners);
+    });
+}
+
+} // namespace
+
 std::optional<QImage> PendingPictures::makeOne(const QString& name, ImageStorageService& images, bool cached)
 {
     std::shared_ptr<Promise> promised;
@@ -110,33 +222,20 @@ std::optional<QImage> PendingPictures::makeOne(const QString& name, ImageStorage
     }
     if (!promised)
         return std::nullopt;
-    const std::lock_guard making(promised->making);
-    if (promised->done)
-        return promised->made;
-    promised->done = true;
-    const std::optional<QImage> drawn = promised->draw ? promised->draw() : std::nullopt;
-    promised->draw = {}; // what it held (a copy of the document) is let go
-    const std::optional<QString> path = images.pathForName(name);
-    const bool written = drawn && !drawn->isNull() && path && writeQuickPng(*drawn, *path);
-    {
-        const std::lock_guard lock(promisesLock);
-        if (promised->forgotten) {
-            // Its model was dropped meanwhile: the picture goes with it.
-            if (written)
-                QFile::remove(*path);
-            return std::nullopt;
-        }
-        if (const auto found = promises().constFind(name); found != promises().constEnd() && found.value() == promised)
-            promises().erase(found);
-    }
-    if (!written) {
-        davuLog("[Images]", "The picture %s could not be made", qPrintable(name));
+    if (notMadeHere) {
+        // Never waited for here: one drawn elsewhere meanwhile is taken.
+        std::unique_lock making(promised->making, std::try_to_lock);
+        if (making.owns_lock() && promised->done)
+            return taken(name, promised, images, cached);
+        if (making.owns_lock())
+            making.unlock();
+        handAway(name, promised);
         return std::nullopt;
     }
-    if (cached)
-        images.cacheImage(name, *drawn);
-    promised->made = drawn;
-    return drawn;
+    const std::lock_guard making(promised->making);
+    if (promised->done)
+        return taken(name, promised, images, cached);
+    return drawn(name, promised, images, cached, false);
 }
 
 QString PendingPictures::pictureOf(const AnyAnnotation& model)

@@ -15,12 +15,32 @@
 #include <optional>
 #include <vector>
 
+class QObject;
+
 namespace davu {
 
 class ImageStorageService;
 
 class PendingPictures {
 public:
+    // While one stands on a thread (the window's painting), a picture still
+    // promised is not drawn there: it is handed to a worker and nothing is
+    // returned meanwhile; once made, the next ask takes it without drawing,
+    // and whenMadeElsewhere's callbacks run.
+    class NotMadeHere {
+    public:
+        NotMadeHere();
+        ~NotMadeHere();
+        NotMadeHere(const NotMadeHere&) = delete;
+        NotMadeHere& operator=(const NotMadeHere&) = delete;
+
+    private:
+        bool m_before;
+    };
+    // UI thread: `told` runs on the UI thread each time a picture asked for
+    // where it was not made is made elsewhere, while `guard` lives.
+    static void whenMadeElsewhere(QObject* guard, std::function<void()> told);
+
     // Draws the picture; nothing when it cannot be drawn.
     using Draw = std::function<std::optional<QImage>()>;
 

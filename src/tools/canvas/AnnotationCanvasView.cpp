@@ -4,6 +4,7 @@
 #include "interchange/ReadersLook.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
+#include "model/PendingPictures.h"
 #include "render/BlendComposition.h"
 #include "render/CanvasExportDrawer.h"
 #include "tools/state/EditorToolState.h"
@@ -23,6 +24,7 @@ AnnotationCanvasView::AnnotationCanvasView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
+    PendingPictures::whenMadeElsewhere(this, [this] { update(); });
 }
 
 AnnotationCanvasView::~AnnotationCanvasView() = default;
@@ -187,6 +189,8 @@ void AnnotationCanvasView::drawAnnotation(const AnyAnnotation& annotation, QPain
 
 void AnnotationCanvasView::paintEvent(QPaintEvent* event)
 {
+    // A picture not made yet is made on a worker; the canvas is drawn again then.
+    const PendingPictures::NotMadeHere notMadeHere;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     drawContent(painter, event->rect());
