@@ -404,6 +404,10 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     options.lostPages = lostPages;
     options.emptiedPages = emptied;
     options.unwrittenPages = unwritten;
+    // The sidecar names every picture: those not made yet are made first,
+    // before the write, which may ask for some of them too.
+    if (recordSidecar)
+        makePicturesForSidecar();
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
         return saved;
     if (QFileInfo(path).size() <= 0)

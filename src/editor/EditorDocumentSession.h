@@ -106,6 +106,12 @@ public:
     // they do after that program appended its own update. False where
     // they do not: another program rewrote the file while it was open.
     bool documentFileStands();
+    // Runs the making of the pictures a sidecar is about to name and nobody
+    // made yet (thousands after a large import) off the UI thread while the
+    // window waits for it; unset, it runs here.
+    std::function<void(const std::function<void()>& work)> whileMakingPictures;
+    // Those pictures made, through whileMakingPictures, before a sidecar names them.
+    void makePicturesForSidecar();
     // Where another program rewrote the document's file while it was open:
     // the document is opened again from the file as it is now, with this
     // session's annotations on it (each written again from its model at

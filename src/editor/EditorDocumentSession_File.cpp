@@ -5,6 +5,7 @@
 
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/PrivateKeys.h"
+#include "model/PendingPictures.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -102,6 +103,7 @@ std::optional<EditorDocumentSession::KeptIn> EditorDocumentSession::keepAnnotati
     const bool asKnown =
         knownFileKey.isEmpty() || (!fileChangedElsewhere(pdfFileURL) && QFileInfo(pdfFileURL).isReadable());
     const QString key = asKnown ? storageService->documentKey(pdfFileURL) : knownFileKey;
+    makePicturesForSidecar();
     if (const auto failed = storageService->saveSidecar(store->annotations(), store->documentMeasureScale(), key,
                                                         QFileInfo(pdfFileURL).fileName(), keptEntries)) {
         davuLog("[Editor]", "The changes could not be kept in the sidecar either: %s", qPrintable(failed->description));
@@ -110,6 +112,22 @@ std::optional<EditorDocumentSession::KeptIn> EditorDocumentSession::keepAnnotati
     davuLog("[Editor]", asKnown ? "Changes kept in the sidecar of the file (PDF untouched)"
                                 : "Changes kept in the sidecar of the file as it was known (PDF untouched)");
     return asKnown ? KeptIn::sidecar : KeptIn::sidecarOfKnownBytes;
+}
+
+void EditorDocumentSession::makePicturesForSidecar()
+{
+    // Those models alone, taken now: the store may change while the window waits.
+    std::vector<AnyAnnotation> waiting;
+    for (const AnyAnnotation& model : store->annotations())
+        if (const QString name = PendingPictures::pictureOf(model); !name.isEmpty() && PendingPictures::isPending(name))
+            waiting.push_back(model);
+    if (waiting.empty())
+        return;
+    const auto work = [&waiting, images = imageService] { PendingPictures::makeFor(waiting, *images); };
+    if (whileMakingPictures)
+        whileMakingPictures(work);
+    else
+        work();
 }
 
 } // namespace davu

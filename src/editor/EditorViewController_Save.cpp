@@ -28,6 +28,8 @@ void EditorViewController::wireSave()
         waitWhileReading(
             this, Strings::format(Strings::saveCheckingFileFormat(), QFileInfo(m_session.pdfFileURL).fileName()), work);
     };
+    // So are the pictures a sidecar names that nobody made yet.
+    m_session.whileMakingPictures = [](const std::function<void()>& work) { waitWhileReading(nullptr, {}, work); };
     connect(save, &EditorSaveController::editsSettled, this, &EditorViewController::markSaved);
     // The window's title and file path follow the document.
     connect(save, &EditorSaveController::documentMoved, this, [this](const QString& path) {
