@@ -201,7 +201,13 @@ void handAway(const QString& name, const std::shared_ptr<Promise>& promised)
     Dispatch::background([name, promised] {
         Dispatch::runGuarded("[Images]", [&] {
             const std::lock_guard making(promised->making);
-            if (promised->done)
+            bool forgotten = false;
+            {
+                const std::lock_guard lock(promisesLock);
+                forgotten = promised->forgotten;
+            }
+            // Made meanwhile, or let go of with its window: nothing to draw.
+            if (promised->done || forgotten)
                 return;
             // The same folder as every store of pictures.
             ImageStorageService elsewhere;
