@@ -11,7 +11,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace davu {
@@ -280,8 +279,10 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
         leftOut += part.value().leftOut;
         inFile.insert(k, part.value());
     }
-    if (leftOut.size() == std::accumulate(groups.begin(), groups.end(), qsizetype(0),
-                                          [](qsizetype n, const QList<int>& g) { return n + g.size(); }))
+    // Nothing to write at all: refused, as a page that cannot be read.
+    if (!leftOut.isEmpty() && std::all_of(groups.begin(), groups.end(), [&leftOut](const QList<int>& g) {
+            return std::all_of(g.begin(), g.end(), [&leftOut](int index) { return leftOut.contains(index); });
+        }))
         return pageUnreadable(leftOut.front(), baseName);
     for (qsizetype k = 0; k < groups.size(); ++k) {
         if (auto s = run.check(); !s)

@@ -21,23 +21,27 @@ QByteArray nodeWithDamagedKid(int count)
     const QByteArray n = QByteArray::number(count);
     return "%PDF-1.4\n"
            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-           "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count " + n + " >>\nendobj\n"
-           "3 0 obj\n<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0R] /Count " + n + "\n"
-           "   /MediaBox [0 0 300 400] /Resources << /Font << /F1 8 0 R >> >> >>\nendobj\n"
-           "4 0 obj\n<< /Type /Page /Parent 3 0 R /Contents 6 0 R >>\nendobj\n"
-           "5 0 obj\n<< /Type /Page /Parent 3 0 R /Contents 7 0 R >>\nendobj\n"
-           "6 0 obj\n<< /Length 37 >>\nstream\nBT /F1 24 Tf 40 300 Td (Potato) Tj ET\nendstream\nendobj\n"
-           "7 0 obj\n<< /Length 36 >>\nstream\nBT /F1 24 Tf 40 300 Td (Salad) Tj ET\nendstream\nendobj\n"
-           "8 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
-           "trailer\n<< /Root 1 0 R /Size 9 >>\n%%EOF\n";
+           "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count "
+           + n
+           + " >>\nendobj\n"
+             "3 0 obj\n<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0R] /Count "
+           + n
+           + "\n"
+             "   /MediaBox [0 0 300 400] /Resources << /Font << /F1 8 0 R >> >> >>\nendobj\n"
+             "4 0 obj\n<< /Type /Page /Parent 3 0 R /Contents 6 0 R >>\nendobj\n"
+             "5 0 obj\n<< /Type /Page /Parent 3 0 R /Contents 7 0 R >>\nendobj\n"
+             "6 0 obj\n<< /Length 37 >>\nstream\nBT /F1 24 Tf 40 300 Td (Potato) Tj ET\nendstream\nendobj\n"
+             "7 0 obj\n<< /Length 36 >>\nstream\nBT /F1 24 Tf 40 300 Td (Salad) Tj ET\nendstream\nendobj\n"
+             "8 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+             "trailer\n<< /Root 1 0 R /Size 9 >>\n%%EOF\n";
 }
 
 struct SplitCarryCase {
     const char* name;
-    int count;                   // node 3's /Count
-    QList<int> extract;          // the pages Extract takes; none: Split into single pages
-    QStringList texts;           // Poppler's text of each output page, outputs in turn
-    QList<int> leftOut;          // places named as left out
+    int count;          // node 3's /Count
+    QList<int> extract; // the pages Extract takes; none: Split into single pages
+    QStringList texts;  // Poppler's text of each output page, outputs in turn
+    QList<int> leftOut; // places named as left out
 };
 
 const SplitCarryCase splitCarryCases[] = {

@@ -40,10 +40,10 @@ Part failed(PdfErrorCode code, const QString& why, const QList<int>& pages = {})
 
 // What stands at one place of the part in the file opened again.
 struct Place {
-    int index = 0;              // the page's index in the document
-    int num = 0;                // its page object; 0 where no page stands there
-    bool known = true;          // false where what stands there cannot be told
-    std::vector<int> path;      // the nodes above it, from the root
+    int index = 0;         // the page's index in the document
+    int num = 0;           // its page object; 0 where no page stands there
+    bool known = true;     // false where what stands there cannot be told
+    std::vector<int> path; // the nodes above it, from the root
 };
 
 // Node `num`'s /Kids as its bytes hold them; nothing where they cannot be
