@@ -14,7 +14,7 @@ namespace {
 
 struct KidsCase {
     const char* name;
-    QByteArray bytes;                       // object 7 at offset 0
+    QByteArray bytes; // object 7 at offset 0
     std::optional<std::vector<int>> kids;
 };
 
