@@ -27,12 +27,8 @@ class PdfPageSource;
 class ToolRun;
 
 struct SplitMode {
-    struct chunks {
-        int pagesPerFile = 1;
-    };
-    struct ranges {
-        QList<QList<int>> groups;
-    };
+    struct chunks { int pagesPerFile = 1; };
+    struct ranges { QList<QList<int>> groups; };
     struct everyPage {};
     std::variant<chunks, ranges, everyPage> value;
 };
@@ -53,8 +49,8 @@ ToolStatus extractPagesToFile(ToolRun& run, const PdfDocument& document, const Q
 ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
                              const QList<int>& indexesToDelete);
 ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const QString& baseName);
-ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString& baseName, const QList<int>& indexes,
-                             int degrees);
+ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString& baseName,
+                             const QList<int>& indexes, int degrees);
 ToolStatus alternateMixPDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,
                             const QStringList& names = {});
 
