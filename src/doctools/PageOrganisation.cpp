@@ -66,40 +66,69 @@ ToolResult<PdfDocument> arrangedInFile(ToolRun& run, const PdfDocument& document
     return R::failure(pageUnreadable(refusedPage, sourceName).error());
 }
 
+// A part of a document: its pages, those of them carried as the file holds
+// them (nothing here could read them at their place), and its places where
+// no page stands for any reader, left out.
+struct MadePart {
+    PdfDocument document; // null where every place was left out
+    QList<int> carried;
+    QList<int> leftOut;
+};
+
 // The pages at `indexes` of `document` as a new document: copies, or where
-// one cannot be read, the file's own tree changed to hold them.
-ToolResult<PdfDocument> partOf(ToolRun& run, const PdfPageSource& source, const PdfDocument& document,
-                               const QList<int>& indexes, const QString& sourceName)
+// one cannot be read, the file's own tree changed to hold them, else a new
+// tree over the file's page objects, readers' pages at those places found
+// where they read them.
+ToolResult<MadePart> partOf(ToolRun& run, const PdfPageSource& source, const PdfDocument& document,
+                            const QList<int>& indexes, const QString& sourceName)
 {
-    const int unread = firstOf(indexes, source.unreadablePages());
-    if (unread < 0 || !document.isDamaged())
-        return copyPages(source, indexes, sourceName);
+    using R = ToolResult<MadePart>;
+    const QList<int> unreadable = source.unreadablePages();
+    const int unread = firstOf(indexes, unreadable);
+    if (unread < 0 || !document.isDamaged()) {
+        auto copy = copyPages(source, indexes, sourceName);
+        if (!copy.ok())
+            return R::failure(copy.error());
+        return MadePart{copy.value(), {}, {}};
+    }
     QList<PdfPlacedPage> order;
+    QList<int> carried;
     for (int index : indexes) {
         if (index < 0 || index >= source.pageCount())
-            return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrRange()));
+            return R::failure(ToolEngineError::message(Strings::toolsErrRange()));
         PdfPlacedPage placed;
         placed.kept = index;
         order.append(placed);
+        if (unreadable.contains(index))
+            carried.append(index);
     }
-    return arrangedInFile(run, document, order, unread, sourceName);
+    auto arranged = arrangedInFile(run, document, order, unread, sourceName);
+    if (arranged.ok())
+        return MadePart{arranged.value(), carried, {}};
+    if (protectsAnew(run, document))
+        return R::failure(arranged.error());
+    auto part = document.partOfFile(indexes);
+    if (!part.ok()) {
+        const QList<int>& untold = part.error().pages;
+        return R::failure(pageUnreadable(untold.isEmpty() ? unread : untold.front(), sourceName).error());
+    }
+    return MadePart{part.value().document, part.value().carried, part.value().leftOut};
 }
 
 // Writes `part`, the pages of `document` at `indexes`, naming those of
-// them it carries as the file holds them.
-ToolStatus writeKeepingUnread(ToolRun& run, const PdfDocument& part, const QString& outputName,
-                              const PdfDocument& document, const QList<int>& indexes, const QString& sourceName)
+// them it carries as the file holds them and the places it left out. A
+// part that left every place out is nothing to write: refused, naming
+// the first.
+ToolStatus writeKeepingUnread(ToolRun& run, const MadePart& part, const QString& outputName,
+                              const QList<int>& indexes, const QString& sourceName)
 {
-    if (auto written = writeMadeDocument(run, part, outputName, int(indexes.size()), sourceName); !written)
+    if (part.document.isNull())
+        return pageUnreadable(part.leftOut.value(0, indexes.value(0)), sourceName);
+    const int expected = int(indexes.size() - part.leftOut.size());
+    if (auto written = writeMadeDocument(run, part.document, outputName, expected, sourceName); !written)
         return written;
-    if (part.isDamaged()) {
-        QList<int> kept;
-        for (int index : document.unreadablePages()) {
-            if (indexes.contains(index))
-                kept.append(index);
-        }
-        noteKeptUnreadable(run, kept);
-    }
+    noteKeptUnreadable(run, part.carried);
+    noteLeftOutUnreadable(run, part.leftOut);
     return {};
 }
 
@@ -233,35 +262,53 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
         return fail(Strings::toolsErrRange());
     // The pages are read once for every part, and every part is checked
     // before the first is written. A part holding a page that cannot be
-    // read is the file's own tree changed to hold that part.
+    // read is made of the file's own objects; a part whose places hold no
+    // page for any reader is not written, and named.
     const PdfPageSource source(document);
     const QList<int> unreadable = source.unreadablePages();
-    QHash<qsizetype, PdfDocument> inFile;
+    QHash<qsizetype, MadePart> inFile;
     QList<int> keptUnread;
+    QList<int> leftOut;
     for (qsizetype k = 0; k < groups.size() && !unreadable.isEmpty(); ++k) {
         if (firstOf(groups[k], unreadable) < 0)
             continue;
         auto part = partOf(run, source, document, groups[k], baseName);
         if (!part.ok())
             return toolFailure(part.error());
+        keptUnread += part.value().carried;
+        leftOut += part.value().leftOut;
         inFile.insert(k, part.value());
-        for (int index : groups[k]) {
-            if (unreadable.contains(index))
-                keptUnread.append(index);
-        }
     }
+    // Nothing to write at all: refused, as a page that cannot be read.
+    if (!leftOut.isEmpty() && std::all_of(groups.begin(), groups.end(), [&leftOut](const QList<int>& g) {
+            return std::all_of(g.begin(), g.end(), [&leftOut](int index) { return leftOut.contains(index); });
+        }))
+        return pageUnreadable(leftOut.front(), baseName);
     for (qsizetype k = 0; k < groups.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
-        auto part = inFile.contains(k) ? ToolResult<PdfDocument>(inFile.take(k)) : copyPages(source, groups[k], baseName);
-        if (!part.ok())
-            return toolFailure(part.error());
-        const QString name = Strings::format(QStringLiteral("%@ \u2013 ") + Strings::toolsSuffixPart(), baseName, int(k + 1));
-        if (auto s = writeMadeDocument(run, part.value(), name, int(groups[k].size()), baseName); !s)
-            return s;
+        PdfDocument made;
+        int expected = int(groups[k].size());
+        if (inFile.contains(k)) {
+            const MadePart part = inFile.take(k);
+            made = part.document;
+            expected -= int(part.leftOut.size());
+        } else {
+            auto copy = copyPages(source, groups[k], baseName);
+            if (!copy.ok())
+                return toolFailure(copy.error());
+            made = copy.value();
+        }
+        if (!made.isNull()) {
+            const QString name =
+                Strings::format(QStringLiteral("%@ \u2013 ") + Strings::toolsSuffixPart(), baseName, int(k + 1));
+            if (auto s = writeMadeDocument(run, made, name, expected, baseName); !s)
+                return s;
+        }
         run.report(double(k + 1) / double(groups.size()));
     }
     noteKeptUnreadable(run, keptUnread);
+    noteLeftOutUnreadable(run, leftOut);
     return {};
 }
 
@@ -278,7 +325,7 @@ ToolStatus extractPagesToFile(ToolRun& run, const PdfDocument& document, const Q
         return toolFailure(extracted.error());
     run.report(0.8);
     return writeKeepingUnread(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
-                              document, ascending, baseName);
+                              ascending, baseName);
 }
 
 ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
@@ -301,8 +348,8 @@ ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QS
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeKeepingUnread(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()), document,
-                              kept, baseName);
+    return writeKeepingUnread(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()), kept,
+                              baseName);
 }
 
 ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const QString& baseName)
@@ -317,8 +364,8 @@ ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const Q
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeKeepingUnread(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()), document,
-                              order, baseName);
+    return writeKeepingUnread(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()), order,
+                              baseName);
 }
 
 ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString& baseName,

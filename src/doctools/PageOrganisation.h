@@ -7,7 +7,10 @@
 // form, links, attachments, page labels, metadata), re-pointed to the pages
 // it keeps; merge and mix keep each input's annotations, fields and links
 // among the pages copied, and join the outlines. A page that cannot be read
-// stops the run with a message naming it: no page is ever left out silently.
+// stops the run with a message naming it, unless its damaged file's own
+// objects carry it; a place where the file's tree holds no page for any
+// reader (a count past the kids) is left out of split, extract, delete and
+// reverse, and named in the run's notes: no page is ever left out silently.
 
 #include "doctools/ToolEngineError.h"
 

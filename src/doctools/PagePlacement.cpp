@@ -131,6 +131,14 @@ void noteKeptUnreadable(ToolRun& run, QList<int> pages)
         run.addNote(Strings::format(Strings::toolsKeptUnreadable(), Strings::pageList(pages)));
 }
 
+void noteLeftOutUnreadable(ToolRun& run, QList<int> pages)
+{
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    if (!pages.isEmpty())
+        run.addNote(Strings::format(Strings::toolsLeftOutUnreadable(), Strings::pageList(pages)));
+}
+
 void notePartialPages(ToolRun& run, const QList<int>& pages)
 {
     if (!pages.isEmpty())

@@ -52,6 +52,9 @@ ToolEngineError protectionFailure();
 // carries as the input's file holds them, nothing here could read them:
 // the tool left them as they are.
 void noteKeptUnreadable(ToolRun& run, QList<int> pages);
+// Names in the run's notes the places (0-based, of the input) an output
+// left out, where no reader reads a page.
+void noteLeftOutUnreadable(ToolRun& run, QList<int> pages);
 // Names in the run's notes the pages an output was written without
 // something they use that nothing could read (PdfWritten::partialPages).
 void notePartialPages(ToolRun& run, const QList<int>& pages);

@@ -154,6 +154,7 @@ struct PdfArrangedPage {
 struct PdfArrangement;
 struct PdfInPlaceArrangement;
 struct PdfPlacedPage;
+struct PdfFilePart;
 
 // A PDF document. A handle: copies share the document, and equality is
 // identity. All calls are serialised per document, so any thread may use it,
@@ -307,6 +308,17 @@ public:
     // the damage keeps it, naming the pages in the way (NotInPlace,
     // PagesUnreadable).
     PdfResult<PdfInPlaceArrangement> arrangedInPlace(const QList<PdfPlacedPage>& order) const;
+    // For a damaged document whose writes append to its file: the file
+    // opened again with its root node listing the pages at `indexes` alone,
+    // in that order, over the page objects as the file holds them, each
+    // given what it inherited in the file's tree. A page this document
+    // cannot read goes in where the node listing it holds, in its bytes,
+    // a page that names that node as its parent (other readers read such
+    // a /Kids where MuPDF reads debris); a place where no page stands for
+    // any reader (a /Count past the kids) is left out. Fails, naming the
+    // pages (PagesUnreadable), where what readers read at a page cannot be
+    // told.
+    PdfResult<PdfFilePart> partOfFile(const QList<int>& indexes) const;
     // This document's annotation with the object number `annotation` has in
     // its own document, for documents over the same file that number their
     // objects alike (arrangedInPlace): null when there is none.
@@ -495,6 +507,15 @@ struct PdfPlacedPage {
 struct PdfInPlaceArrangement {
     PdfDocument document;
     QList<QList<PdfAnnotation>> offPage;
+};
+
+// What PdfDocument::partOfFile makes: the document (null where no page
+// stands at any of the places), the indexes of the pages it holds that the
+// source could not read, and the places left out.
+struct PdfFilePart {
+    PdfDocument document;
+    QList<int> carried;
+    QList<int> leftOut;
 };
 
 } // namespace davu
