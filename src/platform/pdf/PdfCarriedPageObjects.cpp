@@ -1,0 +1,689 @@
+// Unread pages carried into a written file as the source holds them
+// (PdfCarriedPageObjects.h).
+#include "PdfCarriedPageObjects.h"
+
+#include "base/PdfObjectReader.h"
+#include "base/PdfTokenizer.h"
+#include "platform/core/Deflate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace davu {
+namespace {
+
+using detail::PdfObjectReader;
+using detail::PdfTokenizer;
+using Value = PdfObjectReader::Value;
+using Type = Value::Type;
+
+// More objects than a walk from a page needs: a file that leads further is
+// not followed.
+constexpr int mostObjectsWalked = 200'000;
+
+// Where a file holds an object: at a header of its own, or in an object stream.
+struct Place {
+    qint64 header = -1; // its header's offset, for one standing alone
+    int stream = 0;     // the object stream holding it, else 0
+    int index = 0;      // its index there
+    qint64 order = -1;  // where it stands in the file: the later holding wins, as readers rebuilding a table take it
+};
+
+// An object as the bytes hold it.
+struct Held {
+    Value value;
+    int gen = 0;
+    qint64 header = -1;  // standing alone: its header's offset
+    qint64 valueEnd = 0; // and the end of its value
+    qint64 dataAt = 0;   // a stream's data, 0 for none
+};
+
+// The objects of one file's bytes, found as readers that rebuild a table
+// find them: each header "N G obj" (the last of a number), and the objects
+// of every object stream whose data inflates (up to zlib's first error).
+class HeldObjects {
+public:
+    explicit HeldObjects(const QByteArray& bytes, bool withObjectStreams) : m_bytes(bytes), m_tokens(bytes)
+    {
+        scanHeaders();
+        if (withObjectStreams)
+            readObjectStreams();
+    }
+
+    const std::map<int, Place>& places() const { return m_places; }
+    bool holds(int num) const { return m_places.contains(num); }
+    const Place* place(int num) const
+    {
+        const auto it = m_places.find(num);
+        return it == m_places.end() ? nullptr : &it->second;
+    }
+
+    std::optional<Held> object(int num)
+    {
+        const Place* at = place(num);
+        if (!at)
+            return std::nullopt;
+        if (at->stream == 0)
+            return standingAlone(at->header);
+        const auto data = m_streamData.find(at->stream);
+        if (data == m_streamData.end() || at->index >= int(data->second.offsets.size())
+            || data->second.offsets[size_t(at->index)] >= data->second.bytes.size())
+            return std::nullopt;
+        PdfTokenizer tokens(data->second.bytes);
+        tokens.seek(data->second.offsets[size_t(at->index)]);
+        PdfObjectReader reader(tokens);
+        std::optional<Value> value = reader.read();
+        if (!value)
+            return std::nullopt;
+        return Held{std::move(*value), 0, -1, 0, 0};
+    }
+
+    std::optional<Held> standingAlone(qint64 header)
+    {
+        PdfObjectReader reader(m_tokens);
+        std::optional<PdfObjectReader::Indirect> read = reader.readIndirect(header);
+        if (!read)
+            return std::nullopt;
+        Held held{std::move(read->value), read->header.gen, read->header.offset, 0, read->dataAt};
+        held.valueEnd = read->dataAt > 0 ? streamKeywordAt(read->header.end, read->dataAt) : m_tokens.position();
+        return held;
+    }
+
+    // A stream's data as readers read it: its /Length where "endstream"
+    // follows there, else up to the first "endstream" after it.
+    std::optional<QByteArray> streamData(const Held& held) const
+    {
+        const Value* length = held.value.get("Length");
+        if (length && length->is(Type::integer) && length->integer >= 0
+            && held.dataAt + length->integer <= m_bytes.size()) {
+            qint64 after = held.dataAt + length->integer;
+            while (after < m_bytes.size() && PdfTokenizer::isSpace(uchar(m_bytes[after])))
+                ++after;
+            if (QByteArrayView(m_bytes).sliced(after).startsWith("endstream"))
+                return m_bytes.mid(held.dataAt, length->integer);
+        }
+        const qsizetype end = m_bytes.indexOf("endstream", held.dataAt);
+        if (end < 0)
+            return std::nullopt;
+        qsizetype last = end;
+        if (last > held.dataAt && m_bytes[last - 1] == '\n')
+            --last;
+        if (last > held.dataAt && m_bytes[last - 1] == '\r')
+            --last;
+        return m_bytes.mid(held.dataAt, last - held.dataAt);
+    }
+
+    // The bytes of an object standing alone from its header to its
+    // "endobj", for one whose value does not parse: readers read it as it
+    // stands.
+    std::optional<QByteArray> asItStands(int num) const
+    {
+        const Place* at = place(num);
+        if (!at || at->stream != 0)
+            return std::nullopt;
+        const qsizetype end = m_bytes.indexOf("endobj", at->header);
+        if (end < 0)
+            return std::nullopt;
+        return m_bytes.mid(at->header, end + 6 - at->header);
+    }
+
+    // The generation of the header of an object standing alone; -1 for none.
+    int generation(int num)
+    {
+        const Place* at = place(num);
+        if (!at || at->stream != 0)
+            return at ? 0 : -1;
+        const std::optional<PdfTokenizer::ObjectHeader> header = m_tokens.objectHeader(at->header);
+        return header ? header->gen : -1;
+    }
+
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    struct StreamData {
+        QByteArray bytes;
+        std::vector<qint64> offsets;
+    };
+
+    // Where the "stream" keyword after a dictionary ending before `dataAt` starts.
+    qint64 streamKeywordAt(qint64 from, qint64 dataAt) const
+    {
+        const qsizetype at = m_bytes.lastIndexOf("stream", dataAt);
+        return at >= from ? at : dataAt;
+    }
+
+    void hold(int num, const Place& place)
+    {
+        Place& held = m_places[num];
+        if (held.order <= place.order)
+            held = place;
+    }
+
+    void scanHeaders()
+    {
+        for (qsizetype at = m_bytes.indexOf("obj"); at >= 0; at = m_bytes.indexOf("obj", at + 3)) {
+            // Back over the generation and the number before it.
+            qsizetype i = at;
+            const auto spacesBack = [&] {
+                const qsizetype from = i;
+                while (i > 0 && PdfTokenizer::isSpace(uchar(m_bytes[i - 1])))
+                    --i;
+                return i < from;
+            };
+            const auto digitsBack = [&] {
+                const qsizetype from = i;
+                while (i > 0 && PdfTokenizer::isDigit(uchar(m_bytes[i - 1])))
+                    --i;
+                return i < from;
+            };
+            if (!spacesBack() || !digitsBack() || !spacesBack() || !digitsBack())
+                continue;
+            const std::optional<PdfTokenizer::ObjectHeader> header = m_tokens.objectHeader(i);
+            if (!header || header->end != at + 3)
+                continue;
+            hold(header->num, Place{header->offset, 0, 0, header->offset});
+        }
+    }
+
+    void readObjectStreams()
+    {
+        std::vector<std::pair<int, qint64>> streams;
+        for (const auto& [num, place] : m_places) {
+            if (QByteArrayView(m_bytes).sliced(place.header, std::min<qint64>(512, m_bytes.size() - place.header)).contains("ObjStm"))
+                streams.emplace_back(num, place.header);
+        }
+        for (const auto& [num, header] : streams) {
+            const std::optional<Held> held = standingAlone(header);
+            if (!held || held->dataAt == 0)
+                continue;
+            const Value* type = held->value.get("Type");
+            const Value* filter = held->value.get("Filter");
+            const Value* count = held->value.get("N");
+            const Value* first = held->value.get("First");
+            if (!type || type->text != "ObjStm" || !count || !count->is(Type::integer) || !first
+                || !first->is(Type::integer) || held->value.get("DecodeParms"))
+                continue;
+            const bool flate = filter
+                               && ((filter->is(Type::name) && filter->text == "FlateDecode")
+                                   || (filter->is(Type::array) && filter->items.size() == 1
+                                       && filter->items[0].text == "FlateDecode"));
+            const std::optional<QByteArray> data = streamData(*held);
+            if (!data || (filter && !flate))
+                continue;
+            StreamData read{flate ? Deflate::inflateZlibUntilError(*data) : *data, {}};
+            PdfTokenizer tokens(read.bytes);
+            for (int64_t i = 0; i < count->integer && i < 1'000'000; ++i) {
+                const PdfTokenizer::Token member = tokens.next();
+                const PdfTokenizer::Token offset = tokens.next();
+                if (!member.isUnsigned(10) || !offset.isUnsigned(10))
+                    break;
+                // One past the data that inflates is held all the same:
+                // readers that read further read it.
+                read.offsets.push_back(first->integer + offset.value);
+                hold(int(member.value), Place{-1, num, int(i), header});
+            }
+            m_streamData[num] = std::move(read);
+        }
+    }
+
+    const QByteArray& m_bytes;
+    PdfTokenizer m_tokens;
+    std::map<int, Place> m_places;
+    std::map<int, StreamData> m_streamData;
+};
+
+bool sameValue(const Value& a, const Value& b, bool streamDictionary = false)
+{
+    const auto number = [](const Value& v) { return v.is(Type::integer) ? double(v.integer) : v.real; };
+    if ((a.is(Type::integer) || a.is(Type::real)) && (b.is(Type::integer) || b.is(Type::real)))
+        return std::abs(number(a) - number(b)) < 1e-6;
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case Type::null:
+        return true;
+    case Type::boolean:
+    case Type::integer:
+        return a.integer == b.integer;
+    case Type::real:
+        return true;
+    case Type::name:
+    case Type::string:
+        return a.text == b.text;
+    case Type::reference:
+        return a.integer == b.integer && a.gen == b.gen;
+    case Type::array:
+        if (a.items.size() != b.items.size())
+            return false;
+        for (size_t i = 0; i < a.items.size(); ++i) {
+            if (!sameValue(a.items[i], b.items[i]))
+                return false;
+        }
+        return true;
+    case Type::dictionary: {
+        // A writer may compress a stream anew: its filters and length are its own.
+        const auto kept = [streamDictionary](const QByteArray& key) {
+            return !streamDictionary
+                   || (key != "Length" && key != "Filter" && key != "DecodeParms" && key != "DL");
+        };
+        std::map<QByteArray, const Value*> left;
+        std::map<QByteArray, const Value*> right;
+        for (const auto& [key, value] : a.entries) {
+            if (kept(key) && !value.is(Type::null))
+                left[key] = &value;
+        }
+        for (const auto& [key, value] : b.entries) {
+            if (kept(key) && !value.is(Type::null))
+                right[key] = &value;
+        }
+        if (left.size() != right.size())
+            return false;
+        for (const auto& [key, value] : left) {
+            const auto other = right.find(key);
+            if (other == right.end() || !sameValue(*value, *other->second))
+                return false;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+// Every object number `value` refers to, but through /Parent: a walk from
+// a page stays below it.
+void referencesOf(const Value& value, std::vector<int>& into)
+{
+    if (value.is(Type::reference)) {
+        into.push_back(int(value.integer));
+    } else if (value.is(Type::array)) {
+        for (const Value& item : value.items)
+            referencesOf(item, into);
+    } else if (value.is(Type::dictionary)) {
+        for (const auto& [key, item] : value.entries) {
+            if (key != "Parent")
+                referencesOf(item, into);
+        }
+    }
+}
+
+QByteArray nameText(const QByteArray& name)
+{
+    QByteArray out = "/";
+    for (const char c : name) {
+        const uchar u = uchar(c);
+        if (u <= ' ' || u >= 0x7f || c == '#' || PdfTokenizer::isDelimiter(u))
+            out += '#' + QByteArray::number(u, 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray valueText(const Value& value)
+{
+    switch (value.type) {
+    case Type::null:
+        return "null";
+    case Type::boolean:
+        return value.integer ? "true" : "false";
+    case Type::integer:
+        return QByteArray::number(qlonglong(value.integer));
+    case Type::real:
+        return QByteArray::number(value.real, 'f', 6);
+    case Type::name:
+        return nameText(value.text);
+    case Type::string:
+        return "<" + value.text.toHex() + ">";
+    case Type::reference:
+        return QByteArray::number(qlonglong(value.integer)) + " " + QByteArray::number(value.gen) + " R";
+    case Type::array: {
+        QByteArray out = "[";
+        for (const Value& item : value.items)
+            out += valueText(item) + " ";
+        return out + "]";
+    }
+    case Type::dictionary: {
+        QByteArray out = "<<";
+        for (const auto& [key, item] : value.entries)
+            out += nameText(key) + " " + valueText(item) + " ";
+        return out + ">>";
+    }
+    }
+    return "null";
+}
+
+// A stream dictionary's text with its top-level /Length made `length`.
+QByteArray withLength(const QByteArray& dictionary, qint64 length)
+{
+    PdfTokenizer tokens(dictionary);
+    int depth = 0;
+    for (PdfTokenizer::Token token = tokens.next(); token.kind != PdfTokenizer::Kind::end; token = tokens.next()) {
+        if (token.kind == PdfTokenizer::Kind::delimiter) {
+            depth += (token.text == "<<" || token.text == "[") ? 1 : (token.text == ">>" || token.text == "]") ? -1 : 0;
+            continue;
+        }
+        if (depth != 1 || token.kind != PdfTokenizer::Kind::name || token.text != "Length")
+            continue;
+        const PdfTokenizer::Token first = tokens.next();
+        qint64 end = first.end();
+        const qint64 after = tokens.position();
+        const PdfTokenizer::Token gen = tokens.next();
+        const PdfTokenizer::Token r = tokens.next();
+        if (first.kind == PdfTokenizer::Kind::integer && gen.kind == PdfTokenizer::Kind::integer && r.isKeyword("R"))
+            end = r.end();
+        else
+            tokens.seek(after);
+        return dictionary.left(first.offset) + QByteArray::number(length) + dictionary.mid(end);
+    }
+    const qsizetype open = dictionary.indexOf("<<");
+    return open < 0 ? dictionary
+                    : dictionary.left(open + 2) + " /Length " + QByteArray::number(length) + dictionary.mid(open + 2);
+}
+
+struct Row {
+    int type = 1;
+    qint64 field2 = 0;
+    int field3 = 0;
+};
+
+class Carrier {
+public:
+    Carrier(const QByteArray& source, const QByteArray& written, const QList<int>& readPages)
+        : m_source(source, true), m_written(written, false), m_read(readPages.begin(), readPages.end())
+    {
+    }
+
+    std::optional<QByteArray> run()
+    {
+        const std::optional<Value> trailer = writtenTrailer();
+        const Value* root = trailer ? trailer->get("Root") : nullptr;
+        if (!root || !root->is(Type::reference) || m_startxref < 0)
+            return std::nullopt;
+        const std::optional<Held> catalog = readOf(int(root->integer));
+        const Value* pages = catalog ? catalog->value.get("Pages") : nullptr;
+        if (!pages || !pages->is(Type::reference))
+            return std::nullopt;
+        walkTree(int(pages->integer));
+        if (m_lostNodes)
+            reachOrphanPages();
+        for (int num : m_considered)
+            consider(num);
+        considerStreamsMembers();
+        renumberGenerations();
+        if (m_carried.empty() && m_regenerated.empty())
+            return std::nullopt;
+        return update(*trailer);
+    }
+
+private:
+    // The source's object where it parses, else the written file's.
+    std::optional<Held> readOf(int num)
+    {
+        if (std::optional<Held> held = m_source.object(num))
+            return held;
+        return m_written.object(num);
+    }
+
+    static bool isNode(const Value& value)
+    {
+        const Value* type = value.get("Type");
+        const Value* kids = value.get("Kids");
+        return (type && type->text == "Pages") || (kids && kids->is(Type::array) && !(type && type->text == "Page"));
+    }
+
+    void walkTree(int top)
+    {
+        std::vector<int> nodes{top};
+        std::set<int> seen{top};
+        while (!nodes.empty() && int(seen.size()) < mostObjectsWalked) {
+            const int num = nodes.back();
+            nodes.pop_back();
+            m_considered.insert(num);
+            const std::optional<Held> node = m_source.object(num);
+            if (!node) {
+                m_lostNodes = m_lostNodes || m_source.holds(num);
+                if (!m_source.holds(num))
+                    continue;
+            }
+            const std::optional<Held> read = node ? node : m_written.object(num);
+            const Value* kids = read ? read->value.get("Kids") : nullptr;
+            if (!kids || !kids->is(Type::array))
+                continue;
+            for (const Value& kid : kids->items) {
+                if (!kid.is(Type::reference) || !seen.insert(int(kid.integer)).second)
+                    continue;
+                const int k = int(kid.integer);
+                const std::optional<Held> value = readOf(k);
+                if (value && isNode(value->value))
+                    nodes.push_back(k);
+                else if (!m_read.contains(k))
+                    reach(k);
+            }
+        }
+    }
+
+    // Page objects the file holds that no node read here lists (a node
+    // that does not parse): readers may reach them through it.
+    void reachOrphanPages()
+    {
+        for (const auto& [num, place] : m_source.places()) {
+            if (m_read.contains(num) || m_considered.contains(num))
+                continue;
+            const std::optional<Held> held = m_source.object(num);
+            const Value* type = held ? held->value.get("Type") : nullptr;
+            if (type && type->is(Type::name) && type->text == "Page")
+                reach(num);
+        }
+    }
+
+    void reach(int from)
+    {
+        std::vector<int> next{from};
+        while (!next.empty() && int(m_considered.size()) < mostObjectsWalked) {
+            const int num = next.back();
+            next.pop_back();
+            if (!m_considered.insert(num).second && num != from)
+                continue;
+            if (const std::optional<Held> held = readOf(num)) {
+                std::vector<int> refs;
+                referencesOf(held->value, refs);
+                for (int r : refs) {
+                    if (!m_considered.contains(r))
+                        next.push_back(r);
+                }
+            }
+        }
+    }
+
+    // Carried where the source holds it and the written file lacks it or
+    // holds it otherwise.
+    void consider(int num)
+    {
+        const Place* place = m_source.place(num);
+        if (!place)
+            return;
+        const std::optional<Held> source = m_source.object(num);
+        const std::optional<Held> written = m_written.object(num);
+        if (source && written && sameValue(source->value, written->value, source->dataAt > 0))
+            return;
+        if (!source && place->stream == 0 && !m_source.asItStands(num))
+            return;
+        m_carried.insert(num);
+        if (place->stream != 0)
+            m_carriedStreams.insert(place->stream);
+    }
+
+    // A stream carried brings every object of it the written file lacks:
+    // what nothing here read of it, readers may read.
+    void considerStreamsMembers()
+    {
+        for (const auto& [num, place] : m_source.places()) {
+            if (place.stream != 0 && m_carriedStreams.contains(place.stream) && !m_written.holds(num))
+                m_carried.insert(num);
+        }
+    }
+
+    // A writer that keeps numbers may give an object it read leniently
+    // another generation than the file's, which the references to it keep:
+    // readers that check generations would read it as null. The written
+    // object goes again under the file's generation.
+    void renumberGenerations()
+    {
+        for (const auto& [num, place] : m_written.places()) {
+            if (m_carried.contains(num) || m_carriedStreams.contains(num))
+                continue;
+            const int given = m_source.generation(num);
+            if (given >= 0 && given != m_written.generation(num))
+                m_regenerated[num] = given;
+        }
+    }
+
+    // The written file's object `num` under generation `gen`.
+    std::optional<QByteArray> writtenAgain(int num, int gen) const
+    {
+        const QByteArray& bytes = m_written.bytes();
+        const qsizetype start = bytes.indexOf("obj", m_written.place(num)->header) + 3;
+        const qsizetype end = bytes.indexOf("endobj", start);
+        if (start < 3 || end < 0)
+            return std::nullopt;
+        return QByteArray::number(num) + " " + QByteArray::number(gen) + " obj" + bytes.mid(start, end + 6 - start)
+               + "\n";
+    }
+
+    std::optional<Value> writtenTrailer()
+    {
+        const QByteArray& bytes = m_written.bytes();
+        const qsizetype start = bytes.lastIndexOf("startxref");
+        const qsizetype trailer = bytes.lastIndexOf("trailer");
+        if (start < 0 || trailer < 0)
+            return std::nullopt;
+        PdfTokenizer tokens(bytes);
+        tokens.seek(start + 9);
+        const PdfTokenizer::Token offset = tokens.next();
+        if (!offset.isUnsigned(19))
+            return std::nullopt;
+        m_startxref = offset.value;
+        tokens.seek(trailer + 7);
+        PdfObjectReader reader(tokens);
+        std::optional<Value> dict = reader.read();
+        if (!dict || !dict->is(Type::dictionary))
+            return std::nullopt;
+        return dict;
+    }
+
+    // One object standing alone as the source holds it, its stream's data
+    // as readers read it.
+    std::optional<QByteArray> objectText(int num)
+    {
+        const std::optional<Held> held = m_source.object(num);
+        if (!held)
+            return m_source.asItStands(num);
+        const QByteArray& bytes = m_source.bytes();
+        const QByteArray header = QByteArray::number(num) + " " + QByteArray::number(held->gen) + " obj\n";
+        const qsizetype bodyAt = bytes.indexOf("obj", held->header) + 3;
+        const QByteArray body = bytes.mid(bodyAt, held->valueEnd - bodyAt).trimmed();
+        if (held->dataAt == 0)
+            return header + body + "\nendobj\n";
+        const std::optional<QByteArray> data = m_source.streamData(*held);
+        if (!data)
+            return std::nullopt;
+        return header + withLength(body, data->size()) + "\nstream\n" + *data + "\nendstream\nendobj\n";
+    }
+
+    std::optional<QByteArray> update(const Value& trailer)
+    {
+        QByteArray out = m_written.bytes();
+        if (!out.endsWith('\n'))
+            out += '\n';
+        std::map<int, Row> rows;
+        std::set<int> standing;
+        for (int num : m_carried) {
+            if (m_source.place(num)->stream == 0)
+                standing.insert(num);
+        }
+        standing.insert(m_carriedStreams.begin(), m_carriedStreams.end());
+        for (int num : standing) {
+            const std::optional<QByteArray> text = objectText(num);
+            if (!text)
+                return std::nullopt;
+            const std::optional<Held> held = m_source.object(num);
+            rows[num] = Row{1, out.size(), held ? held->gen : 0};
+            out += *text;
+        }
+        for (int num : m_carried) {
+            const Place* place = m_source.place(num);
+            if (place->stream != 0)
+                rows[num] = Row{2, place->stream, place->index};
+        }
+        for (const auto& [num, gen] : m_regenerated) {
+            const std::optional<QByteArray> text = writtenAgain(num, gen);
+            if (!text)
+                return std::nullopt;
+            rows[num] = Row{1, out.size(), gen};
+            out += *text;
+        }
+        qint64 size = 0;
+        if (const Value* given = trailer.get("Size"); given && given->is(Type::integer))
+            size = given->integer;
+        size = std::max<qint64>(size, rows.rbegin()->first + 1);
+        QByteArray kept;
+        for (const char* key : {"Root", "Info", "ID"}) {
+            if (const Value* value = trailer.get(key))
+                kept += nameText(key) + " " + valueText(*value) + " ";
+        }
+        const bool inStreams = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.second.type == 2; });
+        const qint64 sectionAt = out.size();
+        if (!inStreams) {
+            out += "xref\n";
+            for (const auto& [num, row] : rows) {
+                out += QByteArray::number(num) + " 1\n" + QByteArray::number(row.field2).rightJustified(10, '0') + " "
+                       + QByteArray::number(row.field3).rightJustified(5, '0') + " n \n";
+            }
+            out += "trailer\n<< /Size " + QByteArray::number(size) + " " + kept + "/Prev "
+                   + QByteArray::number(m_startxref) + " >>\n";
+        } else {
+            const int self = int(size);
+            rows[self] = Row{1, sectionAt, 0};
+            QByteArray index;
+            QByteArray data;
+            for (const auto& [num, row] : rows) {
+                index += QByteArray::number(num) + " 1 ";
+                data += char(row.type);
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    data += char((row.field2 >> shift) & 0xff);
+                data += char((row.field3 >> 8) & 0xff);
+                data += char(row.field3 & 0xff);
+            }
+            out += QByteArray::number(self) + " 0 obj\n<< /Type /XRef /Size " + QByteArray::number(self + 1) + " "
+                   + kept + "/Prev " + QByteArray::number(m_startxref) + " /W [1 4 2] /Index [" + index
+                   + "] /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+        }
+        out += "startxref\n" + QByteArray::number(sectionAt) + "\n%%EOF\n";
+        return out;
+    }
+
+    HeldObjects m_source;
+    HeldObjects m_written;
+    std::set<int> m_read;
+    std::set<int> m_considered;
+    std::set<int> m_carried;
+    std::set<int> m_carriedStreams;
+    std::map<int, int> m_regenerated;
+    qint64 m_startxref = -1;
+    bool m_lostNodes = false;
+};
+
+} // namespace
+
+std::optional<QByteArray> withUnreadPagesCarried(const QByteArray& source, const QByteArray& written,
+                                                 const QList<int>& readPages)
+{
+    if (source.isEmpty() || written.isEmpty() || written.size() >= (qint64(1) << 32))
+        return std::nullopt;
+    return Carrier(source, written, readPages).run();
+}
+
+} // namespace davu
