@@ -407,6 +407,9 @@ public:
         if (!pages || !pages->is(Type::reference))
             return std::nullopt;
         walkTree(int(pages->integer));
+        // A page the file holds nothing of: nothing can be carried for it.
+        if (m_lostPage)
+            return std::nullopt;
         if (m_lostNodes)
             reachOrphanPages();
         for (int num : m_considered)
@@ -459,6 +462,8 @@ private:
                 const std::optional<Held> value = readOf(k);
                 if (value && isNode(value->value))
                     nodes.push_back(k);
+                else if (!m_read.contains(k) && !m_source.holds(k))
+                    m_lostPage = true;
                 else if (!m_read.contains(k))
                     reach(k);
             }
@@ -674,6 +679,7 @@ private:
     std::map<int, int> m_regenerated;
     qint64 m_startxref = -1;
     bool m_lostNodes = false;
+    bool m_lostPage = false;
 };
 
 } // namespace

@@ -24,8 +24,9 @@ namespace davu {
 // `written`: a whole PDF under one classic table whose objects keep the
 // numbers they have in `source`, the bytes the document was read from.
 // `readPages`: the page objects the document reads. `written` with the
-// update appended; nothing where no object needed carrying or the bytes do
-// not give a page tree to follow.
+// update appended; nothing where no object needed carrying, the bytes do
+// not give a page tree to follow, or the tree lists a page object the file
+// does not hold (nothing of it can be carried).
 std::optional<QByteArray> withUnreadPagesCarried(const QByteArray& source, const QByteArray& written,
                                                  const QList<int>& readPages);
 
