@@ -2,9 +2,7 @@
 // (PdfCarriedPageObjects.h).
 #include "PdfCarriedPageObjects.h"
 
-#include "base/PdfObjectReader.h"
-#include "base/PdfTokenizer.h"
-#include "platform/core/Deflate.h"
+#include "base/PdfHeldObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,225 +13,17 @@
 namespace davu {
 namespace {
 
+using detail::PdfHeldObjects;
+using detail::PdfHeldPlace;
 using detail::PdfObjectReader;
 using detail::PdfTokenizer;
+using Held = detail::PdfHeldObject;
 using Value = PdfObjectReader::Value;
 using Type = Value::Type;
 
 // More objects than a walk from a page needs: a file that leads further is
 // not followed.
 constexpr int mostObjectsWalked = 200'000;
-
-// Where a file holds an object: at a header of its own, or in an object stream.
-struct Place {
-    qint64 header = -1; // its header's offset, for one standing alone
-    int stream = 0;     // the object stream holding it, else 0
-    int index = 0;      // its index there
-    qint64 order = -1;  // where it stands in the file: the later holding wins, as readers rebuilding a table take it
-};
-
-// An object as the bytes hold it.
-struct Held {
-    Value value;
-    int gen = 0;
-    qint64 header = -1;  // standing alone: its header's offset
-    qint64 valueEnd = 0; // and the end of its value
-    qint64 dataAt = 0;   // a stream's data, 0 for none
-};
-
-// The objects of one file's bytes, found as readers that rebuild a table
-// find them: each header "N G obj" (the last of a number), and the objects
-// of every object stream whose data inflates (up to zlib's first error).
-class HeldObjects {
-public:
-    explicit HeldObjects(const QByteArray& bytes, bool withObjectStreams) : m_bytes(bytes), m_tokens(bytes)
-    {
-        scanHeaders();
-        if (withObjectStreams)
-            readObjectStreams();
-    }
-
-    const std::map<int, Place>& places() const { return m_places; }
-    bool holds(int num) const { return m_places.contains(num); }
-    const Place* place(int num) const
-    {
-        const auto it = m_places.find(num);
-        return it == m_places.end() ? nullptr : &it->second;
-    }
-
-    std::optional<Held> object(int num)
-    {
-        const Place* at = place(num);
-        if (!at)
-            return std::nullopt;
-        if (at->stream == 0)
-            return standingAlone(at->header);
-        const auto data = m_streamData.find(at->stream);
-        if (data == m_streamData.end() || at->index >= int(data->second.offsets.size())
-            || data->second.offsets[size_t(at->index)] >= data->second.bytes.size())
-            return std::nullopt;
-        PdfTokenizer tokens(data->second.bytes);
-        tokens.seek(data->second.offsets[size_t(at->index)]);
-        PdfObjectReader reader(tokens);
-        std::optional<Value> value = reader.read();
-        if (!value)
-            return std::nullopt;
-        return Held{std::move(*value), 0, -1, 0, 0};
-    }
-
-    std::optional<Held> standingAlone(qint64 header)
-    {
-        PdfObjectReader reader(m_tokens);
-        std::optional<PdfObjectReader::Indirect> read = reader.readIndirect(header);
-        if (!read)
-            return std::nullopt;
-        Held held{std::move(read->value), read->header.gen, read->header.offset, 0, read->dataAt};
-        held.valueEnd = read->dataAt > 0 ? streamKeywordAt(read->header.end, read->dataAt) : m_tokens.position();
-        return held;
-    }
-
-    // A stream's data as readers read it: its /Length where "endstream"
-    // follows there, else up to the first "endstream" after it.
-    std::optional<QByteArray> streamData(const Held& held) const
-    {
-        const Value* length = held.value.get("Length");
-        if (length && length->is(Type::integer) && length->integer >= 0
-            && held.dataAt + length->integer <= m_bytes.size()) {
-            qint64 after = held.dataAt + length->integer;
-            while (after < m_bytes.size() && PdfTokenizer::isSpace(uchar(m_bytes[after])))
-                ++after;
-            if (QByteArrayView(m_bytes).sliced(after).startsWith("endstream"))
-                return m_bytes.mid(held.dataAt, length->integer);
-        }
-        const qsizetype end = m_bytes.indexOf("endstream", held.dataAt);
-        if (end < 0)
-            return std::nullopt;
-        qsizetype last = end;
-        if (last > held.dataAt && m_bytes[last - 1] == '\n')
-            --last;
-        if (last > held.dataAt && m_bytes[last - 1] == '\r')
-            --last;
-        return m_bytes.mid(held.dataAt, last - held.dataAt);
-    }
-
-    // The bytes of an object standing alone from its header to its
-    // "endobj", for one whose value does not parse: readers read it as it
-    // stands.
-    std::optional<QByteArray> asItStands(int num) const
-    {
-        const Place* at = place(num);
-        if (!at || at->stream != 0)
-            return std::nullopt;
-        const qsizetype end = m_bytes.indexOf("endobj", at->header);
-        if (end < 0)
-            return std::nullopt;
-        return m_bytes.mid(at->header, end + 6 - at->header);
-    }
-
-    // The generation of the header of an object standing alone; -1 for none.
-    int generation(int num)
-    {
-        const Place* at = place(num);
-        if (!at || at->stream != 0)
-            return at ? 0 : -1;
-        const std::optional<PdfTokenizer::ObjectHeader> header = m_tokens.objectHeader(at->header);
-        return header ? header->gen : -1;
-    }
-
-    const QByteArray& bytes() const { return m_bytes; }
-
-private:
-    struct StreamData {
-        QByteArray bytes;
-        std::vector<qint64> offsets;
-    };
-
-    // Where the "stream" keyword after a dictionary ending before `dataAt` starts.
-    qint64 streamKeywordAt(qint64 from, qint64 dataAt) const
-    {
-        const qsizetype at = m_bytes.lastIndexOf("stream", dataAt);
-        return at >= from ? at : dataAt;
-    }
-
-    void hold(int num, const Place& place)
-    {
-        Place& held = m_places[num];
-        if (held.order <= place.order)
-            held = place;
-    }
-
-    void scanHeaders()
-    {
-        for (qsizetype at = m_bytes.indexOf("obj"); at >= 0; at = m_bytes.indexOf("obj", at + 3)) {
-            // Back over the generation and the number before it.
-            qsizetype i = at;
-            const auto spacesBack = [&] {
-                const qsizetype from = i;
-                while (i > 0 && PdfTokenizer::isSpace(uchar(m_bytes[i - 1])))
-                    --i;
-                return i < from;
-            };
-            const auto digitsBack = [&] {
-                const qsizetype from = i;
-                while (i > 0 && PdfTokenizer::isDigit(uchar(m_bytes[i - 1])))
-                    --i;
-                return i < from;
-            };
-            if (!spacesBack() || !digitsBack() || !spacesBack() || !digitsBack())
-                continue;
-            const std::optional<PdfTokenizer::ObjectHeader> header = m_tokens.objectHeader(i);
-            if (!header || header->end != at + 3)
-                continue;
-            hold(header->num, Place{header->offset, 0, 0, header->offset});
-        }
-    }
-
-    void readObjectStreams()
-    {
-        std::vector<std::pair<int, qint64>> streams;
-        for (const auto& [num, place] : m_places) {
-            if (QByteArrayView(m_bytes).sliced(place.header, std::min<qint64>(512, m_bytes.size() - place.header)).contains("ObjStm"))
-                streams.emplace_back(num, place.header);
-        }
-        for (const auto& [num, header] : streams) {
-            const std::optional<Held> held = standingAlone(header);
-            if (!held || held->dataAt == 0)
-                continue;
-            const Value* type = held->value.get("Type");
-            const Value* filter = held->value.get("Filter");
-            const Value* count = held->value.get("N");
-            const Value* first = held->value.get("First");
-            if (!type || type->text != "ObjStm" || !count || !count->is(Type::integer) || !first
-                || !first->is(Type::integer) || held->value.get("DecodeParms"))
-                continue;
-            const bool flate = filter
-                               && ((filter->is(Type::name) && filter->text == "FlateDecode")
-                                   || (filter->is(Type::array) && filter->items.size() == 1
-                                       && filter->items[0].text == "FlateDecode"));
-            const std::optional<QByteArray> data = streamData(*held);
-            if (!data || (filter && !flate))
-                continue;
-            StreamData read{flate ? Deflate::inflateZlibUntilError(*data) : *data, {}};
-            PdfTokenizer tokens(read.bytes);
-            for (int64_t i = 0; i < count->integer && i < 1'000'000; ++i) {
-                const PdfTokenizer::Token member = tokens.next();
-                const PdfTokenizer::Token offset = tokens.next();
-                if (!member.isUnsigned(10) || !offset.isUnsigned(10))
-                    break;
-                // One past the data that inflates is held all the same:
-                // readers that read further read it.
-                read.offsets.push_back(first->integer + offset.value);
-                hold(int(member.value), Place{-1, num, int(i), header});
-            }
-            m_streamData[num] = std::move(read);
-        }
-    }
-
-    const QByteArray& m_bytes;
-    PdfTokenizer m_tokens;
-    std::map<int, Place> m_places;
-    std::map<int, StreamData> m_streamData;
-};
 
 bool sameValue(const Value& a, const Value& b, bool streamDictionary = false)
 {
@@ -507,7 +297,7 @@ private:
     // holds it otherwise.
     void consider(int num)
     {
-        const Place* place = m_source.place(num);
+        const PdfHeldPlace* place = m_source.place(num);
         if (!place)
             return;
         const std::optional<Held> source = m_source.object(num);
@@ -619,7 +409,7 @@ private:
             out += *text;
         }
         for (int num : m_carried) {
-            const Place* place = m_source.place(num);
+            const PdfHeldPlace* place = m_source.place(num);
             if (place->stream != 0)
                 rows[num] = Row{2, place->stream, place->index};
         }
@@ -670,8 +460,8 @@ private:
         return out;
     }
 
-    HeldObjects m_source;
-    HeldObjects m_written;
+    PdfHeldObjects m_source;
+    PdfHeldObjects m_written;
     std::set<int> m_read;
     std::set<int> m_considered;
     std::set<int> m_carried;
