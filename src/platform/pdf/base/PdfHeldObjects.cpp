@@ -4,6 +4,8 @@
 #include "platform/core/Deflate.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace davu::detail {
 
@@ -13,8 +15,10 @@ using Type = Value::Type;
 PdfHeldObjects::PdfHeldObjects(const QByteArray& bytes, bool withObjectStreams) : m_bytes(bytes), m_tokens(bytes)
 {
     scanHeaders();
-    if (withObjectStreams)
+    if (withObjectStreams) {
         readObjectStreams();
+        readSectionStreams();
+    }
 }
 
 const PdfHeldPlace* PdfHeldObjects::place(int num) const
@@ -175,4 +179,124 @@ void PdfHeldObjects::readObjectStreams()
         m_streamData[num] = std::move(read);
     }
 }
+} // namespace davu::detail
+
+namespace davu::detail {
+
+namespace {
+
+// Rows of `columns` bytes each after a PNG predictor's tag byte, as
+// cross-reference streams store them, undone; nothing for a tag PNG does
+// not know.
+std::optional<QByteArray> unpredicted(const QByteArray& data, int columns)
+{
+    QByteArray out;
+    QByteArray previous(columns, '\0');
+    for (qsizetype at = 0; at + 1 + columns <= data.size(); at += columns + 1) {
+        const int tag = uchar(data[at]);
+        QByteArray row = data.mid(at + 1, columns);
+        for (int i = 0; i < columns; ++i) {
+            const int left = i > 0 ? uchar(row[i - 1]) : 0;
+            const int up = uchar(previous[i]);
+            const int upLeft = i > 0 ? uchar(previous[i - 1]) : 0;
+            int add = 0;
+            switch (tag) {
+            case 0: break;
+            case 1: add = left; break;
+            case 2: add = up; break;
+            case 3: add = (left + up) / 2; break;
+            case 4: {
+                const int p = left + up - upLeft;
+                const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+                add = (pa <= pb && pa <= pc) ? left : pb <= pc ? up : upLeft;
+                break;
+            }
+            default: return std::nullopt;
+            }
+            row[i] = char(uchar(row[i]) + add);
+        }
+        out += row;
+        previous = row;
+    }
+    return out;
+}
+
+int64_t integerOf(const PdfObjectReader::Value* value, int64_t otherwise)
+{
+    return value && value->is(PdfObjectReader::Value::Type::integer) ? value->integer : otherwise;
+}
+
+} // namespace
+
+// The rows of every cross-reference stream that put an object in an object
+// stream: where the stream's own header list is lost to damage, readers
+// still find the object there by its row.
+void PdfHeldObjects::readSectionStreams()
+{
+    std::vector<qint64> sections;
+    for (const auto& [num, place] : m_places) {
+        if (place.stream == 0
+            && QByteArrayView(m_bytes).sliced(place.header, std::min<qint64>(512, m_bytes.size() - place.header)).contains("XRef"))
+            sections.push_back(place.header);
+    }
+    for (const qint64 header : sections) {
+        const std::optional<PdfHeldObject> held = standingAlone(header);
+        if (!held || held->dataAt == 0)
+            continue;
+        const Value* type = held->value.get("Type");
+        const Value* widths = held->value.get("W");
+        const Value* filter = held->value.get("Filter");
+        if (!type || type->text != "XRef" || !widths || !widths->is(Type::array) || widths->items.size() != 3
+            || (filter && !(filter->is(Type::name) && filter->text == "FlateDecode")))
+            continue;
+        int w[3];
+        for (int i = 0; i < 3; ++i)
+            w[i] = int(std::clamp<int64_t>(integerOf(&widths->items[size_t(i)], -1), -1, 8));
+        if (w[0] < 0 || w[1] < 0 || w[2] < 0 || w[0] + w[1] + w[2] == 0)
+            continue;
+        const int rowSize = w[0] + w[1] + w[2];
+        const std::optional<QByteArray> stored = streamData(*held);
+        if (!stored)
+            continue;
+        std::optional<QByteArray> data = filter ? Deflate::inflateZlibUntilError(*stored) : *stored;
+        if (const Value* parms = held->value.get("DecodeParms"); parms && parms->is(Type::dictionary)) {
+            const int64_t predictor = integerOf(parms->get("Predictor"), 1);
+            if (predictor >= 10)
+                data = unpredicted(*data, int(std::clamp<int64_t>(integerOf(parms->get("Columns"), 1), 1, 64)));
+            else if (predictor != 1)
+                continue;
+        }
+        if (!data)
+            continue;
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        if (const Value* index = held->value.get("Index"); index && index->is(Type::array)) {
+            for (size_t i = 0; i + 1 < index->items.size(); i += 2)
+                ranges.emplace_back(integerOf(&index->items[i], -1), integerOf(&index->items[i + 1], -1));
+        } else {
+            ranges.emplace_back(0, integerOf(held->value.get("Size"), 0));
+        }
+        const auto field = [&](qsizetype at, int width, int64_t otherwise) {
+            if (width == 0)
+                return otherwise;
+            int64_t v = 0;
+            for (int i = 0; i < width; ++i)
+                v = (v << 8) | uchar((*data)[at + i]);
+            return v;
+        };
+        qsizetype at = 0;
+        for (const auto& [start, count] : ranges) {
+            if (start < 0 || count < 0 || count > 10'000'000)
+                break;
+            for (int64_t n = 0; n < count && at + rowSize <= data->size(); ++n, at += rowSize) {
+                const int64_t kind = field(at, w[0], 1);
+                const int64_t stream = field(at + w[0], w[1], 0);
+                const int64_t index = field(at + w[0] + w[1], w[2], 0);
+                if (kind == 2 && stream > 0 && stream < INT_MAX && index < INT_MAX && start + n < INT_MAX
+                    && m_places.contains(int(stream)))
+                    hold(int(start + n), PdfHeldPlace{-1, int(stream), int(index), header});
+            }
+        }
+    }
+}
+
 } // namespace davu::detail

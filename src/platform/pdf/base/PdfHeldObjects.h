@@ -2,9 +2,10 @@
 
 // Internal to src/platform/pdf: the objects a PDF file's bytes hold, found
 // as readers that rebuild a damaged file's table find them (each header
-// "N G obj", the last of a number winning, and the objects of every object
-// stream whose data inflates, up to zlib's first error), read from the
-// bytes alone: for code that compares a file with another written from it.
+// "N G obj", the last of a number winning, the objects of every object
+// stream whose data inflates, up to zlib's first error, and the rows of
+// cross-reference streams that put objects in object streams), read from
+// the bytes alone: for code that compares a file with another written from it.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -73,6 +74,7 @@ private:
     void hold(int num, const PdfHeldPlace& place);
     void scanHeaders();
     void readObjectStreams();
+    void readSectionStreams();
 
     const QByteArray& m_bytes;
     PdfTokenizer m_tokens;
