@@ -304,7 +304,10 @@ private:
         const std::optional<Held> written = m_written.object(num);
         if (source && written && sameValue(source->value, written->value, source->dataAt > 0))
             return;
-        if (!source && place->stream == 0 && !m_source.asItStands(num))
+        // One that does not parse here goes as it stands; one in an object
+        // stream past what inflates, only where the written file lacks it:
+        // what the program read of it there is more than nothing.
+        if (!source && (place->stream != 0 ? written.has_value() : !m_source.asItStands(num)))
             return;
         m_carried.insert(num);
         if (place->stream != 0)
