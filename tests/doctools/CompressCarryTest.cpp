@@ -4,6 +4,8 @@
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/CompressionEngines.h"
+#include "platform/pdf/PdfCarriedPageObjects.h"
+#include "platform/pdf/PdfObject.h"
 #include "strings/Strings.h"
 #include "support/ExternalTools.h"
 
@@ -239,6 +241,51 @@ TEST(CompressCarry, ObjectStreamsHoldingEachOtherStillGiveACopy)
         ASSERT_TRUE(after.has_value());
         expectEachPageHolds(texts(*before), texts(*after));
     }
+}
+
+// Pages in an object stream whose data a flipped bit breaks part way: the
+// objects past the break and the stream go along as the file holds them,
+// and Poppler reads every page of the copy as it reads the file's. Such a
+// file gains nothing from Compress, so the carrying is asked of alone.
+TEST(CompressCarry, PagesOfADamagedObjectStreamReadAsInTheFile)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QString fixture =
+        QStringLiteral(DAVU_SOURCE_DIR "/../shared/fixtures/damaged-rints-page-69-given-another-page.pdf");
+    if (!QFile::exists(fixture))
+        GTEST_SKIP() << "no shared fixture";
+    TempEnvironment env;
+    const QString input = copiedInto(env, fixture);
+    ASSERT_FALSE(input.isEmpty());
+    const PdfDocument document = openPdfFile(input);
+    ASSERT_FALSE(document.unreadablePages().isEmpty());
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray source = file.readAll();
+
+    PdfWriteOptions numbered;
+    numbered.layout = PdfLayout::Classic;
+    numbered.keepObjectNumbers = true;
+    const PdfResult<QByteArray> written = document.writeToData(numbered);
+    ASSERT_TRUE(written.ok());
+    QList<int> read;
+    for (const PdfPage& page : document.pages()) {
+        if (!page.isNull())
+            read.append(PdfObject::pageDictionary(page).objectNumber());
+    }
+    const std::optional<QByteArray> carried = withUnreadPagesCarried(source, written.value(), read);
+    ASSERT_TRUE(carried.has_value());
+    const QString output = QDir(env.root()).filePath(QStringLiteral("carried.pdf"));
+    {
+        QFile out(output);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(*carried);
+    }
+    const int pages = document.pageCount();
+    expectEachPageHolds(popplerPageTexts(input, pages), popplerPageTexts(output, pages));
+    // The program reads as many pages (more of their fonts than in the
+    // file, where the damage left some out).
+    EXPECT_EQ(openPdfFile(output).pageCount(), pages);
 }
 
 } // namespace
