@@ -140,9 +140,11 @@ CompressedSource compressedSource(const PdfDocument& document)
 // The document written whole under its own numbers and compressed, the
 // objects of the pages it cannot read carried after it as the file holds
 // them. Nothing where the copy would not read as the document does: a page
-// it reads at another place or not at all, another count of pages.
+// it reads at another place or not at all, another count of pages. The
+// pages written without an object nothing could read go into `partial`.
 std::optional<QByteArray> compressedCarryingHeldPages(const PdfDocument& document, const QString& sourcePath,
-                                                      const std::function<std::optional<QByteArray>(const QByteArray&)>& compress)
+                                                      const std::function<std::optional<QByteArray>(const QByteArray&)>& compress,
+                                                      QList<int>* partial)
 {
     const std::optional<QByteArray> source = readSource(sourcePath);
     if (!source)
@@ -150,9 +152,13 @@ std::optional<QByteArray> compressedCarryingHeldPages(const PdfDocument& documen
     PdfWriteOptions numbered;
     numbered.layout = PdfLayout::Classic;
     numbered.keepObjectNumbers = true;
-    const PdfResult<QByteArray> serialised = document.writeToData(numbered);
+    PdfWritten made;
+    const PdfResult<QByteArray> serialised = document.writeToData(numbered, &made);
     if (!serialised.ok())
         return std::nullopt;
+    // A page carried as the file holds it is not one written without parts.
+    *partial = made.partialPages;
+    partial->removeIf([&document](int page) { return document.unreadablePages().contains(page); });
     const std::optional<QByteArray> compressed = compress(serialised.value());
     if (!compressed)
         return std::nullopt;
@@ -216,14 +222,15 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
         // read them in the file. A protection put on afterwards would write
         // the copy anew, and a protected file's bytes are no plain objects.
         std::optional<QByteArray> carried;
+        QList<int> partial;
         if (!document.isEncrypted() && run.protection().isNone())
-            carried = compressedCarryingHeldPages(document, sourcePath, compressed);
+            carried = compressedCarryingHeldPages(document, sourcePath, compressed, &partial);
         if (!carried)
             return fail(
                 Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(placed.unread)));
         if (auto s = run.check(); !s)
             return s;
-        return stageCompressed(run, *carried, sourceSize, baseName, document.unreadablePages(), {});
+        return stageCompressed(run, *carried, sourceSize, baseName, document.unreadablePages(), partial);
     }
     const PdfDocument* source = &*placed.document;
     const int pages = source->pageCount();
