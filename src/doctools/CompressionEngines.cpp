@@ -6,6 +6,7 @@
 #include "pdfedit/PDFCompressor.h"
 #include "pdfraw/MiniZip.h"
 #include "platform/pdf/PdfBytesWrite.h"
+#include "platform/pdf/PdfCarriedPageObjects.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace davu {
@@ -135,6 +137,56 @@ CompressedSource compressedSource(const PdfDocument& document)
     return source;
 }
 
+// The document written whole under its own numbers and compressed, the
+// objects of the pages it cannot read carried after it as the file holds
+// them. Nothing where the copy would not read as the document does: a page
+// it reads at another place or not at all, another count of pages. The
+// pages written without an object nothing could read go into `partial`.
+std::optional<QByteArray> compressedCarryingHeldPages(const PdfDocument& document, const QString& sourcePath,
+                                                      const std::function<std::optional<QByteArray>(const QByteArray&)>& compress,
+                                                      QList<int>* partial)
+{
+    const std::optional<QByteArray> source = readSource(sourcePath);
+    if (!source)
+        return std::nullopt;
+    PdfWriteOptions numbered;
+    numbered.layout = PdfLayout::Classic;
+    numbered.keepObjectNumbers = true;
+    PdfWritten made;
+    const PdfResult<QByteArray> serialised = document.writeToData(numbered, &made);
+    if (!serialised.ok())
+        return std::nullopt;
+    // A page carried as the file holds it is not one written without parts.
+    *partial = made.partialPages;
+    partial->removeIf([&document](int page) { return document.unreadablePages().contains(page); });
+    const std::optional<QByteArray> compressed = compress(serialised.value());
+    if (!compressed)
+        return std::nullopt;
+    const QList<int> shown = pageObjects(document);
+    QList<int> read = shown;
+    read.removeAll(0);
+    std::optional<QByteArray> carried = withUnreadPagesCarried(*source, *compressed, read);
+    if (!carried)
+        return std::nullopt;
+    const PdfResult<PdfDocument> reopened = PdfDocument::openData(*carried);
+    if (!reopened.ok() || reopened.value().isLocked())
+        return std::nullopt;
+    const QList<int> unread = document.unreadablePages();
+    if (!checkWrittenDocument(reopened.value(), int(shown.size()), unread))
+        return std::nullopt;
+    const QList<int> placed = pageObjects(reopened.value());
+    if (placed.size() != shown.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!unread.contains(int(i)) && placed[i] != shown[i])
+            return std::nullopt;
+    }
+    return carried;
+}
+
+ToolStatus stageCompressed(ToolRun& run, QByteArray result, qint64 sourceSize, const QString& baseName,
+                           const QList<int>& carried, const QList<int>& partial);
+
 } // namespace
 
 bool compressionGainAccepted(qint64 sourceSize, qint64 resultSize)
@@ -152,30 +204,50 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     // be read here would come out empty, though other programs may read it
     // in the file as it stands (an update of the file that keeps it would
     // make the file larger, not smaller). Such pages are read again from the
-    // file's bytes, each in its place; one that still cannot be read stops
-    // the tool.
+    // file's bytes, each in its place, or else carried as the file holds
+    // them; where neither holds, the tool stops.
     const CompressedSource placed = compressedSource(document);
-    if (!placed.document)
-        return fail(
-            Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(placed.unread)));
-    const PdfDocument* source = &*placed.document;
-    const int pages = source->pageCount();
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };
+    const auto compressed = [&](const QByteArray& bytes) -> std::optional<QByteArray> {
+        CompressionResult made = compressPDFData(bytes, dpi[index], quality[index], progress);
+        if (!made)
+            return std::nullopt;
+        return std::move(made).value().data;
+    };
+    if (!placed.document) {
+        // Where they cannot be placed so, the document goes out whole under
+        // its own numbers and the objects of those pages follow, carried in
+        // an update as the file holds them: readers read them there as they
+        // read them in the file. A protection put on afterwards would write
+        // the copy anew, and a protected file's bytes are no plain objects.
+        std::optional<QByteArray> carried;
+        QList<int> partial;
+        if (!document.isEncrypted() && run.protection().isNone())
+            carried = compressedCarryingHeldPages(document, sourcePath, compressed, &partial);
+        if (!carried)
+            return fail(
+                Strings::format(Strings::toolsErrCompressUnreadable(), baseName, Strings::pageList(placed.unread)));
+        if (auto s = run.check(); !s)
+            return s;
+        return stageCompressed(run, *carried, sourceSize, baseName, document.unreadablePages(), partial);
+    }
+    const PdfDocument* source = &*placed.document;
+    const int pages = source->pageCount();
 
     // A refused attempt is only a reason to try the next form of the file;
     // so is one that lost pages (the compressor reads a damaged file its own
     // way).
     std::optional<ToolStatus> lost;
     const auto attempt = [&](const QByteArray& bytes) -> std::optional<QByteArray> {
-        CompressionResult compressed = compressPDFData(bytes, dpi[index], quality[index], progress);
-        if (!compressed)
+        std::optional<QByteArray> made = compressed(bytes);
+        if (!made)
             return std::nullopt;
-        if (auto whole = checkWrittenPages(compressed.value().data, pages); !whole) {
+        if (auto whole = checkWrittenPages(*made, pages); !whole) {
             lost = whole;
             return std::nullopt;
         }
-        return std::move(compressed).value().data;
+        return made;
     };
     // The raw compressor reads classic cross-references and no encrypted
     // file: when the file itself will not do, it is given the document
@@ -211,32 +283,42 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     }
     if (auto s = run.check(); !s)
         return s;
+    return stageCompressed(run, *result, sourceSize, baseName, placed.carried, serialisedPages.partialPages);
+}
+
+namespace {
+
+ToolStatus stageCompressed(ToolRun& run, QByteArray result, qint64 sourceSize, const QString& baseName,
+                           const QList<int>& carried, const QList<int>& partial)
+{
     // The compressor's own bytes are the copy. A protected input's copy is
     // protected as the run publishes it before it is staged, in memory, so
     // that no plain copy of it reaches a disk.
     if (!run.protection().isNone()) {
-        auto protectedBytes = run.protection().protectData(*result);
+        auto protectedBytes = run.protection().protectData(result);
         if (!protectedBytes.ok())
             return toolFailure(protectionFailure());
         result = std::move(protectedBytes).value();
     }
     // A copy that gains nothing is not kept.
-    if (!compressionGainAccepted(sourceSize, result->size()))
+    if (!compressionGainAccepted(sourceSize, result.size()))
         return {};
     auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixCompressed()), QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
     // Staged through the write path as bytes made elsewhere: a rewrite by
     // MuPDF would undo the compressor's layout.
-    if (const PdfStatus staged = writePdfBytesToPrivateFile(*result, path.value()); !staged.ok()) {
+    if (const PdfStatus staged = writePdfBytesToPrivateFile(result, path.value()); !staged.ok()) {
         run.discardStaged(path.value());
         // A disk that refused it is named in the system's words.
         return toolFailure(outputFailure(staged.error()));
     }
-    noteKeptUnreadable(run, placed.carried);
-    notePartialPages(run, serialisedPages.partialPages);
+    noteKeptUnreadable(run, carried);
+    notePartialPages(run, partial);
     return {};
 }
+
+} // namespace
 
 QString zipArchiveBaseName(const QStringList& paths)
 {

@@ -4,6 +4,8 @@
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/CompressionEngines.h"
+#include "platform/pdf/PdfCarriedPageObjects.h"
+#include "platform/pdf/PdfObject.h"
 #include "strings/Strings.h"
 #include "support/ExternalTools.h"
 
@@ -77,30 +79,43 @@ QByteArray contentObject(int num, const QByteArray& word, int commentLines)
            + "endstream\nendobj";
 }
 
-QByteArray pageObject(int num, int contents, const QByteArray& afterHeader = "\n")
+QByteArray pageObject(int num, int contents, const QByteArray& afterHeader = "\n",
+                      const QByteArray& resources = "<< /Font << /F1 3 0 R >> >>")
 {
     return QByteArray::number(num) + " 0 obj" + afterHeader
-           + "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 3 0 R >> >> /Contents "
+           + "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources " + resources + " /Contents "
            + QByteArray::number(contents) + " 0 R >>\nendobj";
 }
 
 // Four pages, Walnut, Hazel, Almond and Pecan, under one node listing
 // `kids` of objects 4 to 7 (a page object's header ending in `headerEnd`
 // where given). The page contents carry plenty a compressed copy can do
-// without.
-QByteArray fourPagePdf(const QByteArray& kids, int count, int oddHeader = 0, const QByteArray& headerEnd = "\n")
+// without. `more` are objects 12 and on; the first two pages take their
+// resources from `sharedResources` where given.
+QByteArray fourPagePdf(const QByteArray& kids, int count, int oddHeader = 0, const QByteArray& headerEnd = "\n",
+                       const QList<QByteArray>& more = {}, const QByteArray& sharedResources = {})
 {
     QList<QByteArray> objects{"1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj",
                               "2 0 obj\n<< /Type /Pages /Kids " + kids + " /Count " + QByteArray::number(count)
                                   + " >>\nendobj",
                               "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj"};
-    for (int num = 4; num <= 7; ++num)
-        objects.append(pageObject(num, num + 4, num == oddHeader ? headerEnd : QByteArray("\n")));
+    for (int num = 4; num <= 7; ++num) {
+        const QByteArray end = num == oddHeader ? headerEnd : QByteArray("\n");
+        objects.append(num <= 5 && !sharedResources.isEmpty() ? pageObject(num, num + 4, end, sharedResources)
+                                                              : pageObject(num, num + 4, end));
+    }
     const char* words[] = {"Walnut", "Hazel", "Almond", "Pecan"};
     for (int i = 0; i < 4; ++i)
         objects.append(contentObject(8 + i, words[i], 300));
+    objects.append(more);
     return classicFile(objects, "/Root 1 0 R");
 }
+
+// Two nodes under the root, the first counting a page more than it lists:
+// the root counts five pages and holds four.
+const QList<QByteArray> nodesCountingOneMore{
+    "12 0 obj\n<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 3 >>\nendobj",
+    "13 0 obj\n<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R] /Count 2 >>\nendobj"};
 
 // Poppler's text of every page it reads text on, as a sorted list: it
 // numbers the pages of such inputs otherwise than the program does.
@@ -121,8 +136,8 @@ struct UnreadPageCase {
 
 // Pages the program cannot read but the file holds go into the copy as the
 // file holds them, named, and whatever Poppler read of the input it reads
-// of the copy. Where the file's own order does not tell which page object
-// stands in a place, the tool makes nothing and names the pages.
+// of the copy. Where the file holds nothing of a page, the tool makes
+// nothing and names the pages.
 TEST(CompressCarry, PagesTheFileHoldsAreCarriedAndNamed)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
@@ -134,9 +149,24 @@ TEST(CompressCarry, PagesTheFileHoldsAreCarriedAndNamed)
         // "0R" ends the kids: the pages after it are in no list, and take
         // the places the count leaves in the order of their numbers.
         {"kids in order", fourPagePdf("[4 0 R 5 0 R 6 0R ]", 4), {2, 3}, all},
-        // Numbered before the pages the tree lists: where they stand is
-        // not the file's order.
-        {"kids out of order", fourPagePdf("[6 0 R 7 0 R 4 0R ]", 4), {2, 3}, {}},
+        // Numbered before the pages the tree lists: they are not read
+        // again into places, but carried as the file holds them.
+        {"kids out of order", fourPagePdf("[6 0 R 7 0 R 4 0R ]", 4), {2, 3}, {"Almond", "Pecan", "", ""}},
+        // A place the count claims that no page fills: other readers read
+        // the four pages in the tree's order.
+        {"count past its kids", fourPagePdf("[12 0 R 13 0 R]", 5, 0, "\n", nodesCountingOneMore), {2},
+         {"Walnut", "Hazel", "", "Almond", "Pecan"}},
+        // The same, the first two pages' resources a dictionary with a key
+        // that is no name, which the program reads leniently: the pages
+        // keep their font for every reader.
+        {"resources read leniently", fourPagePdf("[12 0 R 13 0 R]", 5, 0, "\n",
+                                                 nodesCountingOneMore + QList<QByteArray>{
+                                                     "14 0 obj\n<< /Font << /F1 3 0 R /F2 15\x01" "0 R >> >>\nendobj"},
+                                                 "14 0 R"),
+         {2}, {"Walnut", "Hazel", "", "Almond", "Pecan"}},
+        // The tree lists a page the file holds nothing of: no reader reads
+        // anything there, and nothing can be carried.
+        {"a page the file lacks", fourPagePdf("[4 0 R 5 0 R 6 0 R 7 0 R 40 0 R]", 5), {4}, {}},
     };
     for (const UnreadPageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +241,51 @@ TEST(CompressCarry, ObjectStreamsHoldingEachOtherStillGiveACopy)
         ASSERT_TRUE(after.has_value());
         expectEachPageHolds(texts(*before), texts(*after));
     }
+}
+
+// Pages in an object stream whose data a flipped bit breaks part way: the
+// objects past the break and the stream go along as the file holds them,
+// and Poppler reads every page of the copy as it reads the file's. Such a
+// file gains nothing from Compress, so the carrying is asked of alone.
+TEST(CompressCarry, PagesOfADamagedObjectStreamReadAsInTheFile)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QString fixture =
+        QStringLiteral(DAVU_SOURCE_DIR "/../shared/fixtures/damaged-rints-page-69-given-another-page.pdf");
+    if (!QFile::exists(fixture))
+        GTEST_SKIP() << "no shared fixture";
+    TempEnvironment env;
+    const QString input = copiedInto(env, fixture);
+    ASSERT_FALSE(input.isEmpty());
+    const PdfDocument document = openPdfFile(input);
+    ASSERT_FALSE(document.unreadablePages().isEmpty());
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray source = file.readAll();
+
+    PdfWriteOptions numbered;
+    numbered.layout = PdfLayout::Classic;
+    numbered.keepObjectNumbers = true;
+    const PdfResult<QByteArray> written = document.writeToData(numbered);
+    ASSERT_TRUE(written.ok());
+    QList<int> read;
+    for (const PdfPage& page : document.pages()) {
+        if (!page.isNull())
+            read.append(PdfObject::pageDictionary(page).objectNumber());
+    }
+    const std::optional<QByteArray> carried = withUnreadPagesCarried(source, written.value(), read);
+    ASSERT_TRUE(carried.has_value());
+    const QString output = QDir(env.root()).filePath(QStringLiteral("carried.pdf"));
+    {
+        QFile out(output);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(*carried);
+    }
+    const int pages = document.pageCount();
+    expectEachPageHolds(popplerPageTexts(input, pages), popplerPageTexts(output, pages));
+    // The program reads as many pages (more of their fonts than in the
+    // file, where the damage left some out).
+    EXPECT_EQ(openPdfFile(output).pageCount(), pages);
 }
 
 } // namespace

@@ -6,11 +6,9 @@
 // they could not change. An overlay leaves a page as the file holds it
 // too where this program reads the page's own dictionary otherwise than
 // other readers do. A write that cannot carry them (a new protection) is
-// refused, naming the page; Compress, which writes the file anew, refuses
-// naming them all.
+// refused, naming the page (Compress: CompressCarryTest.cpp).
 #include "DoctoolsTestSupport.h"
 
-#include "doctools/CompressionEngines.h"
 #include "doctools/OverlayEngine.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/PagePlacement.h"
@@ -422,24 +420,6 @@ TEST(UnreadPagesRotateRefusal, AWriteThatWouldEmptyThePageIsRefused)
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), 3,
                                                                         QStringLiteral("in"))));
-    EXPECT_TRUE(run.stagedPaths().isEmpty());
-}
-
-// Compress writes the file anew, where such pages would come out empty: it
-// makes nothing and names them all, and that other programs may read them.
-TEST(UnreadPagesCompress, ItRefusesNamingThePages)
-{
-    TempEnvironment env;
-    const QString input = copiedFixture(env, "node-counts-more-pages-than-it-holds.pdf");
-    ASSERT_FALSE(input.isEmpty());
-    const PdfDocument document = openPdfFile(input);
-    ASSERT_EQ(document.unreadablePages(), QList<int>{2});
-    davu::ToolRun run;
-    const ToolStatus refused = compressPDFFile(run, document, input, QStringLiteral("in"), 0);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(),
-              ToolEngineError::message(Strings::format(Strings::toolsErrCompressUnreadable(),
-                                                       QStringLiteral("in"), Strings::pageList({2}))));
     EXPECT_TRUE(run.stagedPaths().isEmpty());
 }
 
