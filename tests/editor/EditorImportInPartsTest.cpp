@@ -50,8 +50,8 @@ QByteArray sharedListingsPdf(int* acrossParts, int* twiceOnOnePage)
         if (i == 0 || i == kPages - 1)
             annots += " " + QByteArray::number(*acrossParts) + " 0 R";
         if (i == kPages / 2)
-            annots += " " + QByteArray::number(*twiceOnOnePage) + " 0 R " + QByteArray::number(*twiceOnOnePage)
-                      + " 0 R";
+            annots +=
+                " " + QByteArray::number(*twiceOnOnePage) + " 0 R " + QByteArray::number(*twiceOnOnePage) + " 0 R";
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
     }
     const qsizetype table = pdf.size();

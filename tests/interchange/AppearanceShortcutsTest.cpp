@@ -57,10 +57,14 @@ TEST(AppearanceShortcuts, FixtureAnnotationsAnswerAsTheirDrawings)
                 const QRectF b = annotation.bounds();
                 const QPointF start = b.topLeft() + annotation.startPoint(), end = b.topLeft() + annotation.endPoint();
                 const auto drawnAs = [&](auto judge) { return r ? judge(*r) : decltype(judge(*r))(); };
-                EXPECT_EQ(renderedMaxAlpha(annotation), drawnAs([](const ProbeRendering& d) { return probes::maxAlpha(d.image); }));
-                EXPECT_EQ(renderedModeAlpha(annotation), drawnAs([](const ProbeRendering& d) { return probes::modeAlpha(d.image); }));
-                EXPECT_EQ(renderedCenterAlpha(annotation), drawnAs([](const ProbeRendering& d) { return probes::centerAlpha(d); }));
-                EXPECT_EQ(renderedHatchPattern(annotation), drawnAs([](const ProbeRendering& d) { return probes::hatchPattern(d.image); }));
+                EXPECT_EQ(renderedMaxAlpha(annotation),
+                          drawnAs([](const ProbeRendering& d) { return probes::maxAlpha(d.image); }));
+                EXPECT_EQ(renderedModeAlpha(annotation),
+                          drawnAs([](const ProbeRendering& d) { return probes::modeAlpha(d.image); }));
+                EXPECT_EQ(renderedCenterAlpha(annotation),
+                          drawnAs([](const ProbeRendering& d) { return probes::centerAlpha(d); }));
+                EXPECT_EQ(renderedHatchPattern(annotation),
+                          drawnAs([](const ProbeRendering& d) { return probes::hatchPattern(d.image); }));
                 EXPECT_EQ(renderedLineAlpha(annotation, start, end),
                           drawnAs([&](const ProbeRendering& d) { return probes::lineAlpha(d, start, end); }));
                 if (probes::drawsNothing(annotation)) {
