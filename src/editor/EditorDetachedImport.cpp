@@ -1,5 +1,6 @@
 #include "editor/EditorDetachedImport.h"
 
+#include "interchange/AppearanceProbeSession.h"
 #include "interchange/DeferredPictures.h"
 #include "interchange/NativeOriginals.h"
 #include "interchange/ReadersLook.h"
@@ -30,7 +31,7 @@
 namespace davu::EditorDetachedImport {
 namespace {
 
-// Fewer annotated pages than this are read in one walk: a second copy of
+// Fewer annotated pages than this are read in one walk: another copy of
 // the document would cost more than it saves.
 constexpr int kFewestPagesInHalves = 64;
 
@@ -89,59 +90,68 @@ void discard(const AnyAnnotation& model, ImageStorageService& images)
 std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images,
                                           const NativePDFAnnotationConverter::StopTest& stopped)
 {
-    // A file of many annotated pages is read in two halves side by side,
-    // each from a copy of its own (a document is read by one thread at a
-    // time); the second half's models follow the first's, in page order.
+    // A file of many annotated pages is read in parts side by side, one a
+    // processor up to four, each from a copy of its own (a document is read
+    // by one thread at a time); the parts' models follow one another in
+    // page order. Each part draws its own probes: the parts already keep
+    // the processors busy, and drawing ahead on more copies would only add
+    // the copies' cost.
     PdfResult<PdfDocument> copy = document.clone();
     if (!copy.ok())
         return std::nullopt;
     const QList<int> annotated = copy.value().pagesWithAnnotations();
-    const bool halves = QThread::idealThreadCount() >= 2 && annotated.size() >= kFewestPagesInHalves;
-    const int split = halves ? annotated[annotated.size() / 2] : std::numeric_limits<int>::max();
-    PdfDocument otherCopy;
-    if (halves) {
+    const int partCount = annotated.size() >= kFewestPagesInHalves ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    // The first annotated page of each part, and the end.
+    std::vector<int> starts;
+    for (int k = 0; k < partCount; ++k)
+        starts.push_back(k == 0 ? 0 : annotated[qsizetype(annotated.size()) * k / partCount]);
+    starts.push_back(std::numeric_limits<int>::max());
+    std::vector<PdfDocument> copies{copy.value()};
+    for (int k = 1; k < partCount; ++k) {
         PdfResult<PdfDocument> other = document.clone();
         if (!other.ok())
             return std::nullopt;
-        otherCopy = other.value();
+        copies.push_back(other.value());
     }
-    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> later;
-    bool laterRead = !halves;
-    std::thread second;
-    if (halves)
-        second = std::thread([&] {
-            try {
-                const DeferredPictures deferred;
-                later = NativePDFAnnotationConverter::extractWithSources(
-                    otherCopy, images, {}, {}, stopped, [split](int page) { return page >= split; });
-                takeLooks(later, stopped);
-                laterRead = true;
-            } catch (...) {
-                // Read nowhere: the whole read is given up below.
-            }
-        });
-    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted;
-    bool firstRead = false;
-    try {
-        const DeferredPictures deferred;
-        extracted = NativePDFAnnotationConverter::extractWithSources(copy.value(), images, {}, {}, stopped,
-                                                                     [split](int page) { return page < split; });
-        takeLooks(extracted, stopped);
-        firstRead = true;
-    } catch (...) {
-    }
-    if (second.joinable())
-        second.join();
-    if (!firstRead || !laterRead) {
+    const size_t partSlots = size_t(partCount);
+    std::vector<std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>> parts(partSlots);
+    std::vector<char> partRead(partSlots, 0);
+    const auto readPart = [&](int k) {
+        try {
+            const DeferredPictures deferred;
+            AppearanceProbeSession::Options probes;
+            if (partCount > 1)
+                probes.drawing = AppearanceProbeSession::Drawing::onTheSpot;
+            const int from = starts[size_t(k)], to = starts[size_t(k) + 1];
+            parts[size_t(k)] = NativePDFAnnotationConverter::extractWithSources(
+                copies[size_t(k)], images, probes, {}, stopped,
+                [from, to](int page) { return page >= from && page < to; });
+            takeLooks(parts[size_t(k)], stopped);
+            partRead[size_t(k)] = 1;
+        } catch (...) {
+            // Read nowhere: the whole read is given up below.
+        }
+    };
+    std::vector<std::thread> others;
+    for (int k = 1; k < partCount; ++k)
+        others.emplace_back(readPart, k);
+    readPart(0);
+    for (std::thread& t : others)
+        t.join();
+    const bool allRead = std::all_of(partRead.begin(), partRead.end(), [](char read) { return read != 0; });
+    if (!allRead) {
         if (images)
-            for (const auto* part : {&extracted, &later})
-                for (const auto& e : *part)
+            for (const auto& part : parts)
+                for (const auto& e : part)
                     discard(e.model, *images);
         return std::nullopt;
     }
-    extracted.reserve(extracted.size() + later.size());
-    std::move(later.begin(), later.end(), std::back_inserter(extracted));
-    later.clear();
+    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted = std::move(parts[0]);
+    for (size_t k = 1; k < parts.size(); ++k) {
+        extracted.reserve(extracted.size() + parts[k].size());
+        std::move(parts[k].begin(), parts[k].end(), std::back_inserter(extracted));
+        parts[k].clear();
+    }
     if (stopped && stopped()) {
         if (images)
             for (const auto& e : extracted)

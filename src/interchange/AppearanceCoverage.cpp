@@ -191,10 +191,33 @@ bool AppearanceCoverage::covers(int column, int row) const
 {
     if (row < 0 || row >= m_height)
         return false;
-    for (const auto& run : runsOf(row))
-        if (column >= run.first && column < run.second)
+    if (const std::optional<Runs>& cached = m_rows[size_t(row)]) {
+        for (const auto& run : *cached)
+            if (column >= run.first && column < run.second)
+                return true;
+        return false;
+    }
+    // One pixel asked: shape by shape, as the row's runs are made, so that
+    // the first shape covering it ends the search (a probe asks of one
+    // pixel or a few, and most drawings are settled by their first paints).
+    const auto clipped = m_clip ? bandExtent(*m_clip, row, row + 1) : std::nullopt;
+    if (!clipped)
+        return false;
+    for (size_t i = 0;; ++i) {
+        while (i >= m_shapes.size())
+            if (!expandNext())
+                return false;
+        const std::optional<Corners>& corners = shape(i);
+        if (!corners || m_spans[i].first > row || m_spans[i].second < row + 1)
+            continue;
+        const auto extent = bandExtent(*corners, row, row + 1);
+        if (!extent)
+            continue;
+        const double left = std::max({extent->first, clipped->first, 0.0});
+        const double right = std::min({extent->second, clipped->second, double(m_width)});
+        if (column >= int(std::ceil(left)) && column < int(std::floor(right)))
             return true;
-    return false;
+    }
 }
 
 bool AppearanceCoverage::coversAny() const

@@ -108,7 +108,11 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
     const Polygon clip{{formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
                         formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())},
                        exactFrame};
-    return AppearanceCoverage(width, height, *painted, clip, std::move(deferred), scan.inked());
+    // Content that is only part of the drawing says nothing of where the
+    // rest paints.
+    const bool part = !normal.isStream() && AppearanceShapeEntries::givesPart(annotation);
+    return AppearanceCoverage(width, height, *painted, clip, std::move(deferred),
+                              part ? std::nullopt : scan.inked());
 }
 
 } // namespace davu

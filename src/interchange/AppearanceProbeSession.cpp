@@ -62,6 +62,9 @@ Wanted withoutSettled(const PdfAnnotation& annotation, Wanted wanted, Appearance
 {
     if (!wanted.any())
         return wanted;
+    // Nothing to draw: the probes answer nothing on the spot.
+    if (probes::drawsNothing(annotation))
+        return {};
     const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(annotation);
     if (!coverage)
         return wanted;

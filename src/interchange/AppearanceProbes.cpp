@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 namespace davu {
@@ -203,6 +204,13 @@ QPointF lineSample(const QPointF& start, const QPointF& end, int i)
 }
 } // namespace
 
+bool drawsNothing(const PdfAnnotation& annotation)
+{
+    // Hidden (2) or NoView (32), as an integer the renderer reads the same.
+    const std::optional<qint64> flags = PdfObject::annotationDictionary(annotation).get(u"F").toInteger();
+    return flags && (*flags & (2 | 32)) != 0;
+}
+
 bool fullMaxAlpha(const AppearanceCoverage& coverage)
 {
     return coverage.coversAny();
@@ -264,6 +272,8 @@ auto judged(const PdfAnnotation& annotation,
     -> std::invoke_result_t<Judge, const ProbeRendering&>
 {
     using Answer = std::invoke_result_t<Judge, const ProbeRendering&>;
+    if (probes::drawsNothing(annotation))
+        return std::nullopt;
     if (AppearanceProbeSession* session = AppearanceProbeSession::current()) {
         if (ahead)
             if (const auto* answers = session->answersFor(annotation); answers && answers->*ahead)

@@ -81,6 +81,10 @@ bool fullMaxAlpha(const AppearanceCoverage& coverage);
 bool fullCenterAlpha(const AppearanceCoverage& coverage, const QRectF& bounds);
 bool fullModeAlpha(const AppearanceCoverage& coverage);
 bool fullLineAlpha(const AppearanceCoverage& coverage, const QRectF& bounds, const QPointF& start, const QPointF& end);
+// Whether the probe drawing surely shows nothing, so that every probe of it
+// answers nothing: the annotation is hidden or not for the screen, and the
+// renderer passes it by.
+bool drawsNothing(const PdfAnnotation& annotation);
 std::optional<double> maxAlpha(const QImage& image);
 std::optional<double> modeAlpha(const QImage& image);
 std::optional<HatchPattern> hatchPattern(const QImage& image);

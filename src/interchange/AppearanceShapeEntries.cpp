@@ -95,6 +95,65 @@ QByteArray ellipse(const QRectF& r)
     return out;
 }
 
+// The first segment the renderer strokes for a line, polyline, polygon or
+// ink drawn from its entries: /L, the first two /Vertices, or the first two
+// distinct points of the first /InkList stroke.
+std::optional<std::pair<QPointF, QPointF>> firstSegment(const QString& type, const PdfObject& dictionary)
+{
+    std::optional<QList<double>> numbers;
+    if (type == QLatin1String("Line")) {
+        numbers = dictionary.get(u"L").toNumbers();
+        if (!numbers || numbers->size() != 4)
+            return std::nullopt;
+    } else if (type == QLatin1String("Ink")) {
+        const PdfObject strokes = dictionary.get(u"InkList");
+        if (!strokes.isArray() || strokes.size() < 1)
+            return std::nullopt;
+        numbers = strokes.at(0).toNumbers();
+    } else {
+        numbers = dictionary.get(u"Vertices").toNumbers();
+    }
+    if (!numbers || numbers->size() < 4 || numbers->size() % 2 != 0)
+        return std::nullopt;
+    for (const double v : *numbers)
+        if (!(std::abs(v) < largest))
+            return std::nullopt;
+    const QPointF first((*numbers)[0], (*numbers)[1]);
+    for (qsizetype i = 2; i + 1 < numbers->size(); i += 2)
+        if (const QPointF next((*numbers)[i], (*numbers)[i + 1]); next != first)
+            return std::make_pair(first, next);
+    return std::nullopt;
+}
+
+// What a line, polyline, polygon or ink drawn from its entries surely
+// paints: the middle half of its first straight segment, stroked at its
+// line width in an opaque colour. Only that much is claimed: the ends may
+// meet line endings, joins or caps, and a line's leader lines move it, so
+// those are left to the drawing; a fill, or the rest of the path, only
+// adds. Nothing when a doubt remains.
+std::optional<QByteArray> firstSegmentMiddle(const QString& type, const PdfObject& dictionary)
+{
+    // Moved by leader lines, measured, or drawn in a manner of its own.
+    for (const char16_t* key : {u"LL", u"LLE", u"LLO", u"IT", u"Measure", u"BE", u"RD"})
+        if (dictionary.contains(QStringView(key)))
+            return std::nullopt;
+    const std::optional<bool> stroked = paints(dictionary.get(u"C"));
+    const std::optional<std::pair<double, bool>> line = border(dictionary);
+    if (!stroked || !*stroked || !line || line->second)
+        return std::nullopt;
+    const double width = line->first;
+    // A hairline's pixels are never whole.
+    if (!(width >= 1) || !(width < largest))
+        return std::nullopt;
+    const std::optional<std::pair<QPointF, QPointF>> segment = firstSegment(type, dictionary);
+    if (!segment)
+        return std::nullopt;
+    const auto [a, b] = *segment;
+    const QPointF from = a + 0.25 * (b - a), to = a + 0.75 * (b - a);
+    return number(width) + " w 0 J 0 G " + number(from.x()) + ' ' + number(from.y()) + " m " + number(to.x()) + ' '
+           + number(to.y()) + " l S";
+}
+
 } // namespace
 
 std::optional<QByteArray> content(const PdfAnnotation& annotation)
@@ -103,7 +162,9 @@ std::optional<QByteArray> content(const PdfAnnotation& annotation)
         return std::nullopt;
     const QString type = annotation.type();
     const bool circle = type == QLatin1String("Circle");
-    if (!circle && type != QLatin1String("Square"))
+    const bool lineKind = type == QLatin1String("Line") || type == QLatin1String("PolyLine")
+                          || type == QLatin1String("Polygon") || type == QLatin1String("Ink");
+    if (!circle && !lineKind && type != QLatin1String("Square"))
         return std::nullopt;
     const PdfObject dictionary = PdfObject::annotationDictionary(annotation);
     // Any appearance entry, optional content, a state, hidden or not for
@@ -128,6 +189,8 @@ std::optional<QByteArray> content(const PdfAnnotation& annotation)
         if (!d || d->size() != 4 || (*d)[0] != 0 || (*d)[1] != 0 || (*d)[2] != 0 || (*d)[3] != 0)
             return std::nullopt;
     }
+    if (lineKind)
+        return firstSegmentMiddle(type, dictionary);
     const std::optional<bool> stroked = paints(dictionary.get(u"C"));
     const std::optional<bool> filled = paints(dictionary.get(u"IC"));
     const std::optional<std::pair<double, bool>> line = border(dictionary);
@@ -161,6 +224,12 @@ std::optional<QByteArray> content(const PdfAnnotation& annotation)
     else
         out += "n";
     return out;
+}
+
+bool givesPart(const PdfAnnotation& annotation)
+{
+    const QString type = annotation.type();
+    return type != QLatin1String("Square") && type != QLatin1String("Circle");
 }
 
 } // namespace davu::AppearanceShapeEntries

@@ -15,6 +15,7 @@
 #include "model/ModelHelpers.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotationRenderScope.h"
+#include "platform/pdf/PdfListedSubtypes.h"
 #include "platform/pdf/PdfObject.h"
 
 namespace davu::NativePDFAnnotationConverter {
@@ -254,16 +255,21 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
     const AppearanceLookupScope lookups;
     std::vector<std::pair<int, QList<PdfAnnotation>>> pages;
     std::vector<PdfPage> pageOf; // by slot in `pages`
-    QHash<int, int> listings;    // object number -> times listed
+    // A read of some pages counts the others' listings by number alone:
+    // loading those pages, with all their annotations, would cost a read
+    // in parts most of its time. A listed number that is an annotation here
+    // is one on every page that lists it, so the counts are the same.
+    QHash<int, int> listings = readsPage ? annotationReferenceCounts(document) : QHash<int, int>(); // number -> times
     for (const int i : document.pagesWithAnnotations()) {
+        if (readsPage && !readsPage(i))
+            continue;
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
         QList<PdfAnnotation> annotations = page.annotations();
-        for (const PdfAnnotation& a : annotations)
-            ++listings[PdfObject::annotationDictionary(a).objectNumber()];
-        if (readsPage && !readsPage(i))
-            continue;
+        if (!readsPage)
+            for (const PdfAnnotation& a : annotations)
+                ++listings[PdfObject::annotationDictionary(a).objectNumber()];
         if (reads)
             annotations.removeIf([&reads](const PdfAnnotation& a) { return !reads(a); });
         pages.emplace_back(i, std::move(annotations));

@@ -122,6 +122,10 @@ TEST(AppearanceCoverage, CountedPixelsAreWholeInTheDrawing)
             ASSERT_EQ(coverage->width(), drawing->image.width());
             ASSERT_EQ(coverage->height(), drawing->image.height());
             EXPECT_EQ(countedButNotWhole(*coverage, drawing->image), 0);
+            // Pixels asked one by one count what whole rows count.
+            const std::optional<AppearanceCoverage> fresh = AppearanceCoverage::of(one.annotation);
+            ASSERT_TRUE(fresh);
+            EXPECT_EQ(coveredOneByOne(*fresh), coverage->coveredCount());
         }
         const QRectF b = one.annotation.bounds();
         const QPointF start = b.topLeft() + QPointF(1, 1), end = b.bottomRight() - QPointF(1, 1);
@@ -177,6 +181,7 @@ TEST(AppearanceCoverage, PixelsInsidePolygonsAndClip)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const AppearanceCoverage coverage(10, 10, {c.painted}, c.clip);
+        EXPECT_EQ(coveredOneByOne(AppearanceCoverage(10, 10, {c.painted}, c.clip)), c.count);
         EXPECT_EQ(coverage.coveredCount(), c.count);
         EXPECT_EQ(coverage.coversAny(), c.count > 0);
         if (c.inside.x() >= 0) {

@@ -26,8 +26,9 @@ struct ShapeCase {
     QByteArray pageEntries = {};
 };
 
-// Squares and circles saved without an appearance, as our writer and
-// other programs leave them; the renderer draws them from their entries.
+// Squares, circles, lines, polylines, polygons and ink saved without an
+// appearance, as our writer and other programs leave them; the renderer
+// draws them from their entries.
 const std::vector<ShapeCase>& shapeCases()
 {
     static const std::vector<ShapeCase> cases{
@@ -71,6 +72,42 @@ const std::vector<ShapeCase>& shapeCases()
         {"blend mode", "Square", "20 30 120 90", "/C [1 0 0] /IC [0 1 0] /BM /Multiply", Answer::drawn},
         {"colour of two numbers", "Square", "20 30 120 90", "/C [1 0] /IC [0 1 0]", Answer::drawn},
         {"line wider than the shape", "Circle", "20 30 30 40", "/C [1 0 0] /BS << /W 12 >>", Answer::drawn},
+        // Lines, polylines, polygons and ink: the middle of the first
+        // segment's stroke is counted.
+        {"line", "Line", "100 100 300 200", "/L [110 110 290 190] /C [1 0 0] /BS << /W 3 >> /F 4", Answer::counted},
+        {"line with arrow ends", "Line", "100 100 300 200",
+         "/L [110 110 290 190] /C [0 0 1] /IC [0 0 1] /BS << /W 2 >> /LE [/ClosedArrow /OpenArrow]",
+         Answer::counted},
+        {"upright line, width from /Border", "Line", "100 100 140 300", "/L [120 110 120 290] /C [0] /Border [0 0 2]",
+         Answer::counted},
+        {"line on a turned page", "Line", "100 100 300 200", "/L [110 190 290 110] /C [1 0 0] /BS << /W 4 >>",
+         Answer::counted, "/Rotate 90"},
+        {"polyline", "PolyLine", "50 50 250 200", "/Vertices [60 60 240 60 150 190] /C [0 0.5 0] /BS << /W 3 >>",
+         Answer::counted},
+        {"filled polygon", "Polygon", "50 50 250 200",
+         "/Vertices [60 60 240 60 150 190] /C [1 0.5 0] /IC [0.9 0.9 0.2] /BS << /W 2 >>", Answer::counted},
+        {"polygon, cropped page off the grid", "Polygon", "50.3 50.6 250.2 200.9",
+         "/Vertices [60.1 60.7 240.3 60.2 150.5 190.4] /C [1 0 0] /BS << /W 1.5 >>", Answer::counted,
+         "/CropBox [0.3 0.3 611.7 791.7]"},
+        {"ink", "Ink", "72 380 300 520", "/InkList [[80 400 150 510 220 400 290 510]] /C [0 0.5 0] /BS << /W 5 >>",
+         Answer::counted},
+        {"ink, first point twice", "Ink", "72 380 300 520",
+         "/InkList [[80 400 80 400 150 510] [200 400 290 510]] /C [0 0 0] /BS << /W 2 >>", Answer::counted},
+        {"ink of one point", "Ink", "72 380 300 520", "/InkList [[80 400]] /C [0 0 0] /BS << /W 2 >>",
+         Answer::drawn},
+        {"line without a colour", "Line", "100 100 300 200", "/L [110 110 290 190] /BS << /W 3 >>", Answer::drawn},
+        {"line with leader lines", "Line", "100 100 300 240", "/L [110 110 290 190] /C [1 0 0] /LL 30 /BS << /W 3 >>",
+         Answer::drawn},
+        {"measured line", "Line", "100 100 300 200",
+         "/L [110 110 290 190] /C [1 0 0] /IT /LineDimension /BS << /W 3 >>", Answer::drawn},
+        {"dashed polyline", "PolyLine", "50 50 250 200",
+         "/Vertices [60 60 240 60 150 190] /C [1 0 0] /BS << /W 3 /S /D /D [2 6] >>", Answer::drawn},
+        {"hairline ink", "Ink", "72 380 300 520", "/InkList [[80 400 150 510]] /C [0 0 0] /BS << /W 0.5 >>",
+         Answer::drawn},
+        {"translucent ink", "Ink", "72 380 300 520", "/InkList [[80 400 150 510]] /C [0 0 0] /CA 0.4 /BS << /W 4 >>",
+         Answer::drawn},
+        {"cloudy polygon", "Polygon", "50 50 250 200",
+         "/Vertices [60 60 240 60 150 190] /C [1 0 0] /BE << /S /C /I 1 >> /BS << /W 2 >>", Answer::drawn},
     };
     return cases;
 }
@@ -113,6 +150,13 @@ TEST(AppearanceShapeEntries, AnswersAsTheDrawingDoes)
         EXPECT_EQ(renderedModeAlpha(annotation), probes::modeAlpha(drawing->image));
         EXPECT_EQ(renderedCenterAlpha(annotation), probes::centerAlpha(*drawing));
         EXPECT_EQ(renderedLineAlpha(annotation, start, end), probes::lineAlpha(*drawing, start, end));
+        if (annotation.type() == QLatin1String("Line")) {
+            const QPointF origin = b.topLeft();
+            const QPointF from = origin + annotation.startPoint(), to = origin + annotation.endPoint();
+            EXPECT_EQ(renderedLineAlpha(annotation, from, to), probes::lineAlpha(*drawing, from, to));
+            if (coverage && c.answer == Answer::counted)
+                EXPECT_TRUE(probes::fullLineAlpha(*coverage, b, from, to));
+        }
     }
     // The probes the import asks of the editor's own shapes are settled.
     for (const char* name : {"filled rectangle", "filled ellipse", "frame"}) {

@@ -18,4 +18,15 @@ inline int countedButNotWhole(const AppearanceCoverage& coverage, const QImage& 
     return wrong;
 }
 
+// The pixels a coverage counts, each asked alone before any row is worked
+// out whole.
+inline qint64 coveredOneByOne(const AppearanceCoverage& coverage)
+{
+    qint64 count = 0;
+    for (int row = 0; row < coverage.height(); ++row)
+        for (int column = 0; column < coverage.width(); ++column)
+            count += coverage.covers(column, row) ? 1 : 0;
+    return count;
+}
+
 } // namespace davu::test

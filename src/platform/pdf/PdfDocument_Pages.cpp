@@ -218,4 +218,31 @@ QList<int> pagesListingSubtype(const PdfDocument& document, QByteArrayView subty
     });
 }
 
+QHash<int, int> annotationReferenceCounts(const PdfDocument& document)
+{
+    QHash<int, int> counts;
+    pagesChosen(PdfObjectAccess::doc(document), [&](fz_context* ctx, pdf_obj* page) {
+        pdf_obj* annots = nullptr;
+        int n = 0;
+        // Held while its entries are read, as above; the entries themselves
+        // are counted by number, never read.
+        mu::guarded(ctx, [&] {
+            annots = pdf_keep_obj(ctx, pdf_resolve_indirect_chain(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots))));
+            n = pdf_array_len(ctx, annots);
+        });
+        for (int k = 0; k < n; ++k) {
+            int number = 0;
+            mu::guarded(ctx, [&] {
+                if (pdf_obj* entry = pdf_array_get(ctx, annots, k); pdf_is_indirect(ctx, entry))
+                    number = pdf_to_num(ctx, entry);
+            });
+            if (number > 0)
+                ++counts[number];
+        }
+        pdf_drop_obj(ctx, annots);
+        return false;
+    });
+    return counts;
+}
+
 } // namespace davu

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 
 namespace davu {
@@ -13,5 +14,10 @@ class PdfDocument;
 // document (pages listing links by the thousand) that looks for a kind only
 // a few pages hold.
 QList<int> pagesListingSubtype(const PdfDocument& document, QByteArrayView subtype);
+
+// How many times each object number is listed by reference in the pages'
+// /Annots (twice for an annotation two pages share or one page lists
+// twice), read the same way, without resolving any entry.
+QHash<int, int> annotationReferenceCounts(const PdfDocument& document);
 
 } // namespace davu
