@@ -471,6 +471,19 @@ private:
     static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state,
                                             LostObjects lost = LostObjects::givenUp);
     static PdfResult<PdfDocument> openFileReading(const QString& path, LostObjects lost);
+    // What opening a document's file again takes, read under its lock: its
+    // source, password and how it read the file (repaired, a tree read
+    // leniently).
+    struct ReadingAgain {
+        std::shared_ptr<PdfDocumentState> state;
+        QByteArray password;
+        bool repaired = false;
+        bool lenient = false;
+    };
+    static ReadingAgain readingAgainOf(const PdfDocumentState& document);
+    // This document's file opened again and read as this document reads
+    // it, for a write that changes the file's own objects.
+    PdfResult<PdfDocument> openedAgainAsRead(const ReadingAgain& again) const;
     // `scan`, when given, is the first source's pages read beforehand.
     static PdfResult<PdfDocument> buildFromPages(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order,
                                                  bool carryCatalog, const detail::PdfPageScan* scan = nullptr);

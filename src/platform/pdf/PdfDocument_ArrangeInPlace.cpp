@@ -62,6 +62,40 @@ QList<detail::PdfPageLabel> labelsToWrite(fz_context* ctx, pdf_document* doc, co
 
 } // namespace
 
+PdfDocument::ReadingAgain PdfDocument::readingAgainOf(const PdfDocumentState& document)
+{
+    ReadingAgain again;
+    again.state = std::make_shared<PdfDocumentState>();
+    again.state->file = document.file;
+    if (!document.file) {
+        again.state->sourceBytes = document.sourceBytes;
+        again.state->source = fz_keep_buffer(mu::context(), document.source);
+    }
+    again.password = document.password;
+    again.repaired = document.doc->repair_attempted;
+    again.lenient = document.treeReadLeniently;
+    return again;
+}
+
+PdfResult<PdfDocument> PdfDocument::openedAgainAsRead(const ReadingAgain& again) const
+{
+    PdfResult<PdfDocument> opened = openState(again.state);
+    if (!opened.ok())
+        return opened;
+    PdfDocument made = opened.value();
+    if (made.isLocked() && !made.unlock(QString::fromUtf8(again.password)))
+        return PdfResult<PdfDocument>::failure(
+            pdfError(PdfErrorCode::Locked, QStringLiteral("the file opened again stays locked")));
+    const detail::PdfDocumentCall call({d, made.d});
+    if (!call)
+        return call.failure<PdfDocument>();
+    if (mu::Caught caught = detail::readAsDocumentReads(mu::context(), *d, *made.d, again.repaired, again.lenient);
+        caught.failed())
+        return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::Failed));
+    detail::pagesChanged(*made.d);
+    return made;
+}
+
 PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPlacedPage>& order) const
 {
     if (order.isEmpty())
@@ -70,9 +104,7 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
     // What the document shows, read under its lock alone.
     std::vector<int> shown;
     QList<detail::PdfPageLabel> labels;
-    auto state = std::make_shared<PdfDocumentState>();
-    QByteArray password;
-    bool repaired = false;
+    ReadingAgain again;
     detail::PdfTreeReading reading;
     {
         const detail::PdfDocumentCall call(d);
@@ -94,33 +126,16 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
             shown.push_back(num);
         }
         labels = labelsToWrite(ctx, d->doc, order);
-        state->file = d->file;
-        if (!d->file) {
-            state->sourceBytes = d->sourceBytes;
-            state->source = fz_keep_buffer(ctx, d->source);
-        }
-        password = d->password;
-        repaired = d->doc->repair_attempted;
+        again = readingAgainOf(*d);
         reading.unread = d->takenAsEmpty;
-        reading.readLeniently = d->treeReadLeniently;
+        reading.readLeniently = again.lenient;
     }
 
     // The file opened again, holding every change of the document.
-    PdfResult<PdfDocument> opened = openState(std::move(state));
+    PdfResult<PdfDocument> opened = openedAgainAsRead(again);
     if (!opened.ok())
         return Arranged::failure(opened.error());
     PdfDocument made = opened.value();
-    if (made.isLocked() && !made.unlock(QString::fromUtf8(password)))
-        return failed(PdfErrorCode::Locked, QStringLiteral("the file opened again stays locked"));
-    {
-        const detail::PdfDocumentCall call({d, made.d});
-        if (!call)
-            return call.failure<PdfInPlaceArrangement>();
-        if (mu::Caught caught = detail::readAsDocumentReads(ctx, *d, *made.d, repaired, reading.readLeniently);
-            caught.failed())
-            return failed(caught);
-        detail::pagesChanged(*made.d);
-    }
 
     // The new pages copied in, on no page tree yet.
     std::vector<std::shared_ptr<PdfDocumentState>> sources;

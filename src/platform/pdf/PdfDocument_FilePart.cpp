@@ -283,10 +283,7 @@ PdfResult<PdfFilePart> PdfDocument::partOfFile(const QList<int>& indexes) const
     fz_context* ctx = mu::context();
     const QList<int> unreadable = unreadablePages();
     std::vector<int> shown;
-    auto state = std::make_shared<PdfDocumentState>();
-    QByteArray password;
-    bool repaired = false;
-    bool lenient = false;
+    ReadingAgain again;
     {
         const detail::PdfDocumentCall call(d);
         if (!call)
@@ -303,30 +300,13 @@ PdfResult<PdfFilePart> PdfDocument::partOfFile(const QList<int>& indexes) const
                 mu::guarded(ctx, [&] { num = detail::pageObjectNumber(ctx, *d, index); });
             shown.push_back(num);
         }
-        state->file = d->file;
-        if (!d->file) {
-            state->sourceBytes = d->sourceBytes;
-            state->source = fz_keep_buffer(ctx, d->source);
-        }
-        password = d->password;
-        repaired = d->doc->repair_attempted;
-        lenient = d->treeReadLeniently;
+        again = readingAgainOf(*d);
     }
 
-    PdfResult<PdfDocument> opened = openState(std::move(state));
+    PdfResult<PdfDocument> opened = openedAgainAsRead(again);
     if (!opened.ok())
         return Part::failure(opened.error());
     PdfDocument made = opened.value();
-    if (made.isLocked() && !made.unlock(QString::fromUtf8(password)))
-        return failed(PdfErrorCode::Locked, QStringLiteral("the file opened again stays locked"));
-    {
-        const detail::PdfDocumentCall call({d, made.d});
-        if (!call)
-            return call.failure<PdfFilePart>();
-        if (mu::Caught caught = detail::readAsDocumentReads(ctx, *d, *made.d, repaired, lenient); caught.failed())
-            return Part::failure(mu::toError(caught, PdfErrorCode::Failed));
-        detail::pagesChanged(*made.d);
-    }
 
     PdfFilePart part;
     std::vector<Place> carried;
