@@ -501,7 +501,7 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
     in_objects, in_texts = before
     out_objects, out_texts = after
     verdict = {"mode": None, "checked": 0, "same": 0, "less": 0, "emptied": 0, "other": 0, "missing": 0,
-               "moved": 0, "reordered": 0, "gained": 0, "disputed": 0, "pages_in": len(in_texts or []),
+               "moved": 0, "reordered": 0, "gained": 0, "disputed": 0, "blank_missing": 0, "pages_in": len(in_texts or []),
                "pages_out": len(out_texts or []),
                "bad": []}
     if not in_texts:
@@ -585,6 +585,12 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
             matched = at is not None
             if at is None and expected < len(flat_out):
                 at = expected  # compared with the page at its place
+        elif not matched and listed is None:
+            # A blank page known by neither object nor text takes a blank
+            # page of the output, not the place of a page with words (which
+            # would leave that page's own words nowhere to be found).
+            blank = [p for p, t in enumerate(flat_out) if not t and p not in used]
+            at = min(blank, key=lambda p: abs(p - expected)) if blank else None
         elif not matched:
             at = expected if expected < len(flat_out) else None
         verdict["checked"] += 1
@@ -592,6 +598,9 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
             if flat_in:
                 verdict["missing"] += 1
                 verdict["bad"].append([k + 1, "missing"])
+            else:
+                verdict["blank_missing"] += 1
+                verdict["bad"].append([k + 1, "blank missing"])
             continue
         used.add(at)
         flat = flat_out[at]
@@ -1035,13 +1044,14 @@ def tool_summary(step, done):
     for reader in READERS:
         vs = [e["verdict"][reader] for e in judged]
         total = {k: sum(v.get(k, 0) for v in vs) for k in ["checked", "less", "emptied", "other", "missing", "gained",
-                                                            "disputed"]}
+                                                            "disputed", "blank_missing"]}
         files = sum(bool(v.get("worse")) for v in vs)
         slow = sum(v["mode"] == "reader timed out" for v in vs)
         lines.append(f"  {reader}: pages checked {total['checked']}, less text {total['less']} "
                      f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
                      f"— in {files} files; gained text {total['gained']}; read as the other readers read the input "
-                     f"{total['disputed']}; outputs it took too long to read {slow}")
+                     f"{total['disputed']}; blank pages not in the output {total['blank_missing']}; outputs it took "
+                     f"too long to read {slow}")
     q = [e["verdict"]["qpdf"] for e in judged]
     lines.append(f"  qpdf --check: runs checked {len(q)}, passing before {sum(x['rc_in'] == 0 for x in q)} "
                  f"after {sum(x['rc_out'] == 0 for x in q)}, new messages in {sum(bool(x['new_count']) for x in q)} "
