@@ -484,7 +484,8 @@ def majority_reading(others, k, pages_in):
     return flats[0]
 
 
-def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts, others=()):
+def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts, others=(),
+                 blank_takes_blank=True):
     """Compares one reader's pages of the input and of the output.
 
     A page this reader read otherwise than every other reader in the input, and
@@ -581,11 +582,16 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
         # up mending the tree) is looked for by its text.
         if not matched and flat_in:
             found = [p for p, t in enumerate(flat_out) if compare(flat_in, t) is None and p not in used]
+            # A page the reader read twice in the input (the same object
+            # listed twice, as pdf.js reads a tree whose count runs past its
+            # kids) is found in the output once.
+            if not found and in_objects and in_objects[k] and in_objects[k] in in_objects[:k]:
+                found = [p for p, t in enumerate(flat_out) if compare(flat_in, t) is None]
             at = min(found, key=lambda p: abs(p - expected)) if found else None
             matched = at is not None
             if at is None and expected < len(flat_out):
                 at = expected  # compared with the page at its place
-        elif not matched and listed is None:
+        elif not matched and listed is None and blank_takes_blank:
             # A blank page known by neither object nor text takes a blank
             # page of the output, not the place of a page with words (which
             # would leave that page's own words nowhere to be found).
@@ -906,8 +912,10 @@ def judge_tool(facts, result, step, timeout):
             verdict[reader] = {"mode": "reader timed out", "checked": 0, "bad": []}
             continue
         out_objects, out_texts = reader_pages(after[reader])
+        # A watermark writes on blank pages: they are found at their place.
         verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), (None, out_texts), False, shown,
-                                       None, None, compare, others_read(facts, reader))
+                                       None, None, compare, others_read(facts, reader),
+                                       blank_takes_blank=step != "watermark")
         # Moves are not judged here: the outputs number their pages anew.
         verdict[reader]["moved"] = verdict[reader]["reordered"] = 0
         if verdict[reader].get("emptied") or verdict[reader].get("missing"):
