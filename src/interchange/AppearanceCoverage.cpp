@@ -164,18 +164,8 @@ const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
         return *cached;
     Runs runs;
     for (size_t i = 0; i < m_shapes.size(); ++i) {
-        const std::optional<Corners>& corners = shape(i);
-        // Only a shape spanning the whole row can cover any of it.
-        if (!corners || m_spans[i].first > row || m_spans[i].second < row + 1)
-            continue;
-        const auto extent = bandExtent(*corners, row, row + 1);
-        if (!extent)
-            continue;
-        const double left = std::max({extent->first, clipped->first, 0.0});
-        const double right = std::min({extent->second, clipped->second, double(m_width)});
-        const int first = int(std::ceil(left)), end = int(std::floor(right));
-        if (first < end)
-            runs.emplace_back(first, end);
+        if (const auto run = runOf(i, row, *clipped))
+            runs.push_back(*run);
     }
     std::sort(runs.begin(), runs.end());
     for (const auto& run : runs) {
@@ -207,17 +197,28 @@ bool AppearanceCoverage::covers(int column, int row) const
         while (i >= m_shapes.size())
             if (!expandNext())
                 return false;
-        const std::optional<Corners>& corners = shape(i);
-        if (!corners || m_spans[i].first > row || m_spans[i].second < row + 1)
-            continue;
-        const auto extent = bandExtent(*corners, row, row + 1);
-        if (!extent)
-            continue;
-        const double left = std::max({extent->first, clipped->first, 0.0});
-        const double right = std::min({extent->second, clipped->second, double(m_width)});
-        if (column >= int(std::ceil(left)) && column < int(std::floor(right)))
+        const auto run = runOf(i, row, *clipped);
+        if (run && column >= run->first && column < run->second)
             return true;
     }
+}
+
+std::optional<std::pair<int, int>> AppearanceCoverage::runOf(size_t index, int row,
+                                                            const std::pair<double, double>& clipped) const
+{
+    const std::optional<Corners>& corners = shape(index);
+    // Only a shape spanning the whole row can cover any of it.
+    if (!corners || m_spans[index].first > row || m_spans[index].second < row + 1)
+        return std::nullopt;
+    const auto extent = bandExtent(*corners, row, row + 1);
+    if (!extent)
+        return std::nullopt;
+    const double left = std::max({extent->first, clipped.first, 0.0});
+    const double right = std::min({extent->second, clipped.second, double(m_width)});
+    const int first = int(std::ceil(left)), end = int(std::floor(right));
+    if (first >= end)
+        return std::nullopt;
+    return std::pair<int, int>{first, end};
 }
 
 bool AppearanceCoverage::coversAny() const

@@ -71,6 +71,9 @@ private:
     const std::optional<std::vector<QPointF>>& shape(size_t index) const;
     // Adds the polygons of the next deferred set; false when none is left.
     bool expandNext() const;
+    // The columns [first, end) shape `index` covers whole on `row` inside
+    // the clip's extent there, `clipped`; nothing when it covers none.
+    std::optional<std::pair<int, int>> runOf(size_t index, int row, const std::pair<double, double>& clipped) const;
 
     mutable std::vector<Polygon> m_painted;
     mutable std::vector<std::optional<std::optional<std::vector<QPointF>>>> m_shapes;

@@ -7,6 +7,7 @@
 #include "model/ImageStorageService.h"
 #include "platform/pdf/PdfObject.h"
 
+#include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
 
 #include <QFile>
@@ -27,12 +28,10 @@ constexpr int kPages = 70;
 // first and the last page, and another listed twice on a middle page.
 QByteArray sharedListingsPdf(int* acrossParts, int* twiceOnOnePage)
 {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
+    QList<QByteArray> bodies;
     const auto object = [&](const QByteArray& body) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-        return int(offsets.size());
+        bodies.append(body);
+        return int(bodies.size());
     };
     // Numbers: 1 catalog, 2 page tree, 3 and 4 the circles, then per page
     // its square and the page.
@@ -54,13 +53,7 @@ QByteArray sharedListingsPdf(int* acrossParts, int* twiceOnOnePage)
                 " " + QByteArray::number(*twiceOnOnePage) + " 0 R " + QByteArray::number(*twiceOnOnePage) + " 0 R";
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
     }
-    const qsizetype table = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype at : offsets)
-        pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(table) + "\n%%EOF\n";
-    return pdf;
+    return test::rawObjectsPdf(bodies);
 }
 
 } // namespace
