@@ -116,24 +116,8 @@ void PdfHeldObjects::hold(int num, const PdfHeldPlace& place)
 void PdfHeldObjects::scanHeaders()
 {
     for (qsizetype at = m_bytes.indexOf("obj"); at >= 0; at = m_bytes.indexOf("obj", at + 3)) {
-        // Back over the generation and the number before it.
-        qsizetype i = at;
-        const auto spacesBack = [&] {
-            const qsizetype from = i;
-            while (i > 0 && PdfTokenizer::isSpace(uchar(m_bytes[i - 1])))
-                --i;
-            return i < from;
-        };
-        const auto digitsBack = [&] {
-            const qsizetype from = i;
-            while (i > 0 && PdfTokenizer::isDigit(uchar(m_bytes[i - 1])))
-                --i;
-            return i < from;
-        };
-        if (!spacesBack() || !digitsBack() || !spacesBack() || !digitsBack())
-            continue;
-        const std::optional<PdfTokenizer::ObjectHeader> header = m_tokens.objectHeader(i);
-        if (!header || header->end != at + 3)
+        const std::optional<PdfTokenizer::ObjectHeader> header = m_tokens.objectHeaderEndingAt(at);
+        if (!header)
             continue;
         hold(header->num, PdfHeldPlace{header->offset, 0, 0, header->offset});
     }

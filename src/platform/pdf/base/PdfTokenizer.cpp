@@ -193,6 +193,22 @@ qint64 PdfTokenizer::runStart(qint64 at, bool (*of)(unsigned char), qint64 most)
     return from;
 }
 
+std::optional<PdfTokenizer::ObjectHeader> PdfTokenizer::objectHeaderEndingAt(qint64 keyword)
+{
+    // A generation of at most five digits and a number of at most ten, with
+    // a byte either side to tell a longer run.
+    const qint64 genEnd = runStart(keyword, isSpace);
+    const qint64 genStart = runStart(genEnd, isDigit, 6);
+    const qint64 numEnd = runStart(genStart, isSpace);
+    const qint64 numStart = runStart(numEnd, isDigit, 11);
+    if (genStart == genEnd || numEnd == genStart || numStart == numEnd)
+        return std::nullopt;
+    std::optional<ObjectHeader> header = objectHeader(numStart);
+    if (!header || header->offset != numStart || header->end != keyword + 3)
+        return std::nullopt;
+    return header;
+}
+
 std::optional<PdfTokenizer::ObjectHeader> PdfTokenizer::objectHeader(qint64 at)
 {
     seek(at);

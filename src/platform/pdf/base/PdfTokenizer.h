@@ -101,6 +101,11 @@ public:
     // vertical tab there), the number starting a token. Nothing where no
     // header stands there.
     std::optional<ObjectHeader> objectHeader(qint64 at);
+    // The header whose "obj" keyword starts at `keyword`: its two numbers
+    // looked for back from there, then read forward as objectHeader reads
+    // any. Nothing where no header ends there. The one rule by which a scan
+    // of a file's bytes finds headers.
+    std::optional<ObjectHeader> objectHeaderEndingAt(qint64 keyword);
 
 private:
     bool load(qint64 at);

@@ -26,23 +26,6 @@ bool isBlank(unsigned char c)
     return c == ' ' || c == '\t';
 }
 
-// The header whose "obj" starts at `keyword`: its numbers looked for back
-// from there (the bytes before the chunk read too), then read forward as
-// any header is read. Nothing where none ends there.
-std::optional<PdfTokenizer::ObjectHeader> headerEndingAt(PdfTokenizer& tokens, qint64 keyword)
-{
-    const qint64 genEnd = tokens.runStart(keyword, isSpace);
-    const qint64 genStart = tokens.runStart(genEnd, isDigit, 6);
-    const qint64 numEnd = tokens.runStart(genStart, isSpace);
-    const qint64 numStart = tokens.runStart(numEnd, isDigit, 11);
-    if (genStart == genEnd || numEnd == genStart || numStart == numEnd)
-        return std::nullopt;
-    std::optional<PdfTokenizer::ObjectHeader> header = tokens.objectHeader(numStart);
-    if (!header || header->offset != numStart || header->end != keyword + 3)
-        return std::nullopt;
-    return header;
-}
-
 // Whether only blanks stand between the line's start and `at`.
 bool startsLine(PdfTokenizer& tokens, qint64 at)
 {
@@ -62,7 +45,7 @@ struct ScanFor {
 void scanHeaders(PdfTokenizer& tokens, qint64 plausible, qint64 offset, QByteArrayView bytes, PdfHeaderScan* scan)
 {
     for (qsizetype at = bytes.indexOf("obj"); at >= 0 && at < chunkSize; at = bytes.indexOf("obj", at + 3)) {
-        const std::optional<PdfTokenizer::ObjectHeader> found = headerEndingAt(tokens, offset + at);
+        const std::optional<PdfTokenizer::ObjectHeader> found = tokens.objectHeaderEndingAt(offset + at);
         if (!found || found->num <= 0 || found->num > plausible)
             continue;
         const PdfObjectHeader header{found->gen, found->offset, startsLine(tokens, found->offset)};
@@ -107,7 +90,7 @@ void scanSections(PdfTokenizer& tokens, qint64 offset, QByteArrayView bytes, std
         const qsizetype keyword = before.lastIndexOf("obj");
         if (keyword < 0)
             continue;
-        if (const auto header = headerEndingAt(tokens, from + keyword))
+        if (const auto header = tokens.objectHeaderEndingAt(from + keyword))
             places->insert(header->offset);
     }
 }
