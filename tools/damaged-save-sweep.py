@@ -40,7 +40,8 @@ less text there (emptied: none), other text, or no page at all; and whether
 the page moved (after a deletion the pages after it move up by one; a
 reader whose repair read the input's pages otherwise and reads the output's
 as the program showed them is counted apart, its pages where the other
-readers read them). Also:
+readers read them; so is a page a reader read on into another page's text,
+which the output gives as another reader read it, without that text). Also:
 whether the output starts with the input's bytes, whether every annotation
 of the editor's store is in the file on its page (by the id our annotations
 carry in /VexaId) or else named by the save's refusal or an alert, whether
@@ -484,6 +485,25 @@ def majority_reading(others, k, pages_in):
     return flats[0]
 
 
+def run_on_reading(others, k, pages_in, flat_in, flat, in_flats):
+    """Whether this reader read the input's page k on into another page's text,
+    as any reader reads that page (a stream's given length ends at a damaged endstream keyword and the reader
+    read on through the next objects), and the output gives the page as another
+    reader read it in the input, without that other page's text."""
+    if not flat or len(flat_in) <= len(flat):
+        return False
+    if not any(t is not None and len(t) == pages_in and squeeze(t[k]) == flat for t in others):
+        return False
+    at = flat_in.find(flat)
+    if at < 0:
+        return False
+    # Another page's, as this or another reader reads that page (a repair
+    # that read on may read the page those objects draw as empty).
+    readings = [in_flats] + [[squeeze(x) for x in t] for t in others if t is not None and len(t) == pages_in]
+    pieces = [p for p in (flat_in[:at], flat_in[at + len(flat):]) if p]
+    return all(any(piece in r[j] for r in readings for j in range(pages_in) if j != k) for piece in pieces)
+
+
 def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts, others=(),
                  blank_takes_blank=True):
     """Compares one reader's pages of the input and of the output.
@@ -492,7 +512,9 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
     reads in the output as they all read it in the input, is "disputed", not
     worse: the output took the reading of the majority (a /Length far past its
     stream that Poppler reads on through the next objects, object streams that
-    hold each other).
+    hold each other). So is a page this reader read on into another page's
+    text, which the output gives as another reader read it, without that text
+    (a right /Length ending at an endstream keyword with a byte changed).
 
     before/after: (objects, texts); numbered_alike: the output keeps the
     input's object numbers (it starts with the input's bytes); shown_out: the
@@ -510,6 +532,7 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
         return verdict
     out_texts = out_texts or []
     flat_out = [squeeze(t) for t in out_texts]
+    in_flats = [squeeze(t) for t in in_texts]
     def resolve(change):
         """The reader's input page a change was made to: by its object where both sides
         know it (of a page the tree lists twice, the one nearest the program's place),
@@ -615,6 +638,10 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
         if majority is not None and compare(majority, flat) is None:
             verdict["disputed"] += 1
             verdict["bad"].append([k + 1, "disputed", at + 1])
+            kind = None
+        elif kind and run_on_reading(others, k, len(in_texts), flat_in, flat, in_flats):
+            verdict["disputed"] += 1
+            verdict["bad"].append([k + 1, "disputed: read on into another page", at + 1])
             kind = None
         elif kind is None and not flat_in and flat:
             verdict["gained"] += 1
