@@ -67,7 +67,7 @@ int64_t lengthToItsEnd(fz_context* ctx, fz_stream* file, int64_t start, uint64_t
     return -1;
 }
 
-constexpr int maxDictionaryTokens = 4096; // a stream's dictionary is shorter
+constexpr int maxDictionaryTokens = 4096;     // a stream's dictionary is shorter
 constexpr qint64 dictionaryReach = 64 * 1024; // in bytes, likewise
 
 // The /Length, a number, that the file writes for the stream whose data

@@ -26,8 +26,9 @@ namespace davu::detail {
 // is left as given: MuPDF reads on to the keyword, as the others do.
 // Where the /Length the file writes ends at "endstream" with one byte
 // changed, followed by "endobj" or the next object's header
-// (endsAtDamagedKeyword), that /Length, also where MuPDF's repair measured
-// the stream on to the next "endstream" and `given` is that measure; then
+// (endsAtDamagedKeyword), that /Length; also where MuPDF's repair measured
+// the stream on to the next "endstream" and `given` is that measure (then
+// only a /Length written as a number, not a reference, is known); then
 // `*exact` (when given) is set: no keyword is to be looked for after the
 // bytes, since MuPDF's reading, finding none, would read on into the next
 // objects. The one rule for the document's reading of its streams (MuPDF's
@@ -43,7 +44,7 @@ struct WrittenStreamDictionary {
     // all read it; MuPDF's lexer keeps the low 32 bits of a longer one), or
     // where it is a reference, the object number; -1 where none is written.
     int64_t length = -1;
-    int lengthGeneration = -1; // of the reference; -1 where it is a number
+    int lengthGeneration = -1;    // of the reference; -1 where it is a number
     qint64 streamKeywordEnd = -1; // just past "stream" where the dictionary is closed and that follows
 };
 
