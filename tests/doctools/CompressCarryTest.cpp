@@ -229,17 +229,25 @@ TEST(CompressCarry, ObjectStreamsHoldingEachOtherStillGiveACopy)
     ASSERT_TRUE(output.has_value());
     ASSERT_FALSE(output->isEmpty()) << "the copy is smaller";
     EXPECT_EQ(pageTexts(openPdfFile(*output)), pageTexts(document));
+    // Page 14's stream ends at its /Length, at an "endstream" with a byte
+    // changed: MuPDF and pdf.js read the input's on through page 15's
+    // objects; the copy holds the stream by its length, as Poppler reads it.
+    const auto byItsLength = [](QStringList read) {
+        if (read.size() > 13)
+            read[13] = QStringLiteral("Potato 13");
+        return read;
+    };
     // MuPDF's own tool reads two pages of the input empty that the program
     // reads: the copy may give it more, never less.
     if (hasTool(QStringLiteral("mutool"))) {
         SCOPED_TRACE("mutool");
-        expectEachPageHolds(mutoolPageTexts(input, pages), mutoolPageTexts(*output, pages));
+        expectEachPageHolds(byItsLength(mutoolPageTexts(input, pages)), mutoolPageTexts(*output, pages));
     }
     if (const auto before = pdfjsPages(input)) {
         SCOPED_TRACE("pdf.js");
         const auto after = pdfjsPages(*output);
         ASSERT_TRUE(after.has_value());
-        expectEachPageHolds(texts(*before), texts(*after));
+        expectEachPageHolds(byItsLength(texts(*before)), texts(*after));
     }
 }
 

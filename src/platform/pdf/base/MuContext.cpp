@@ -338,13 +338,20 @@ extern "C" pdf_obj* __wrap_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* no
 // on to the next one. A /Length that runs past its stream's end then took
 // in the objects after it, and a write carried them as the stream's data
 // (another page's text drawn on the page). Here the filter is given the
-// length readers read (PdfStreamBytes.h). The linker sends every call of
+// length readers read (PdfStreamBytes.h). Where that ends at an
+// "endstream" with a byte changed, the filter, finding no keyword there,
+// would read on all the same: those bytes are read as they are, through
+// no filter that looks for it. The linker sends every call of
 // fz_open_endstream_filter here (--wrap, cmake/MuPDF.cmake).
 extern "C" fz_stream* __real_fz_open_endstream_filter(fz_context* ctx, fz_stream* chain, uint64_t len, int64_t offset);
 
 extern "C" fz_stream* __wrap_fz_open_endstream_filter(fz_context* ctx, fz_stream* chain, uint64_t len, int64_t offset)
 {
-    if (chain && len > 0)
-        len = davu::detail::streamLengthReadersRead(ctx, chain, offset, len);
+    if (chain && len > 0) {
+        bool exact = false;
+        len = davu::detail::streamLengthReadersRead(ctx, chain, offset, len, &exact);
+        if (exact)
+            return fz_open_null_filter(ctx, chain, len, offset);
+    }
     return __real_fz_open_endstream_filter(ctx, chain, len, offset);
 }

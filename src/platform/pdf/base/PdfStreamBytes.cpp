@@ -4,7 +4,9 @@
 #include "PdfTokenizer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <optional>
 
 namespace davu::detail {
 
@@ -14,9 +16,10 @@ const char endstream[] = "endstream";
 constexpr int64_t keywordSize = sizeof endstream - 1;
 constexpr int64_t searchChunk = 16 * 1024;
 
-// Whether "endstream" follows `at` of the file, white space before it
-// passed over, as readers check a stream's end. Plain C-style.
-bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
+// Where "endstream" stands after `at` of the file, white space before it
+// passed over, as readers check a stream's end; -1 where it does not.
+// Plain C-style.
+int64_t keywordAfter(fz_context* ctx, fz_stream* file, int64_t at)
 {
     unsigned char bytes[64];
     fz_seek(ctx, file, at, SEEK_SET);
@@ -24,7 +27,12 @@ bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
     size_t i = 0;
     while (i < n && PdfTokenizer::isSpace(bytes[i]))
         ++i;
-    return n >= i + keywordSize && std::memcmp(bytes + i, endstream, keywordSize) == 0;
+    return n >= i + keywordSize && std::memcmp(bytes + i, endstream, keywordSize) == 0 ? at + int64_t(i) : -1;
+}
+
+bool endsAt(fz_context* ctx, fz_stream* file, int64_t at)
+{
+    return keywordAfter(ctx, file, at) >= 0;
 }
 
 // The length of the stream whose data starts at `start`: up to its first
@@ -59,14 +67,150 @@ int64_t lengthToItsEnd(fz_context* ctx, fz_stream* file, int64_t start, uint64_t
     return -1;
 }
 
+constexpr int maxDictionaryTokens = 4096;     // a stream's dictionary is shorter
+constexpr qint64 dictionaryReach = 64 * 1024; // in bytes, likewise
+
+// The /Length, a number, that the file writes for the stream whose data
+// starts at `start`: in the dictionary of the nearest object header before
+// it whose "stream" keyword leads there over white space; -1 where there is
+// none within `dictionaryReach` bytes, or it writes a reference.
+int64_t lengthWrittenBefore(PdfTokenizer& tokens, qint64 start)
+{
+    // Most dictionaries stand in the first reach; the second reads on.
+    for (const qint64 reach : {qint64(2048), dictionaryReach}) {
+        const qint64 from = std::max<qint64>(0, start - reach);
+        const QByteArray before = tokens.bytes(from, start - from);
+        for (qsizetype at = before.lastIndexOf("obj"); at >= 0; at = at > 0 ? before.lastIndexOf("obj", at - 1) : -1) {
+            const std::optional<PdfTokenizer::ObjectHeader> header = tokens.objectHeaderEndingAt(from + at);
+            if (!header)
+                continue;
+            const WrittenStreamDictionary dictionary = writtenStreamDictionary(tokens, header->offset);
+            if (dictionary.lengthGeneration >= 0 || dictionary.streamKeywordEnd < 0
+                || dictionary.streamKeywordEnd >= start)
+                return -1;
+            for (qint64 p = dictionary.streamKeywordEnd; p < start; ++p) {
+                const int c = tokens.byteAt(p);
+                if (c < 0 || !PdfTokenizer::isSpace(uchar(c)))
+                    return -1;
+            }
+            return dictionary.length;
+        }
+        if (from == 0)
+            break;
+    }
+    return -1;
+}
+
+// The length of the stream whose data starts at `start` where its bytes end
+// at a damaged "endstream" (endsAtDamagedKeyword): `given` where it is
+// there; where the keyword stands right at `given` (MuPDF's repair measures
+// a stream whose /Length it found no keyword after up to the next one), the
+// /Length the file writes, where it ends there; else -1. Reads are guarded:
+// nothing here throws MuPDF's errors.
+int64_t lengthToDamagedKeyword(fz_context* ctx, fz_stream* file, int64_t start, uint64_t given, bool keywordAtGiven)
+{
+    PdfTokenizer tokens = streamTokens(ctx, file, 4096);
+    if (!keywordAtGiven)
+        return endsAtDamagedKeyword(tokens, start + int64_t(given)) ? int64_t(given) : -1;
+    const int64_t written = lengthWrittenBefore(tokens, start);
+    return written >= 0 && uint64_t(written) < given && endsAtDamagedKeyword(tokens, start + written) ? written : -1;
+}
+
 } // namespace
 
-uint64_t streamLengthReadersRead(fz_context* ctx, fz_stream* file, int64_t start, uint64_t given)
+uint64_t streamLengthReadersRead(fz_context* ctx, fz_stream* file, int64_t start, uint64_t given, bool* exact)
 {
-    if (start < 0 || (given < uint64_t(INT64_MAX - start) && endsAt(ctx, file, start + int64_t(given))))
+    if (exact)
+        *exact = false;
+    if (start < 0)
+        return given;
+    const bool fits = given < uint64_t(INT64_MAX - start);
+    const int64_t keyword = fits ? keywordAfter(ctx, file, start + int64_t(given)) : -1;
+    // White space before the keyword: the length as a producer writes it.
+    if (keyword > start + int64_t(given))
+        return given;
+    if (fits) {
+        const int64_t damaged = lengthToDamagedKeyword(ctx, file, start, given, keyword >= 0);
+        if (damaged >= 0) {
+            if (exact)
+                *exact = true;
+            return uint64_t(damaged);
+        }
+    }
+    if (keyword >= 0)
         return given;
     const int64_t toItsEnd = lengthToItsEnd(ctx, file, start, given);
     return toItsEnd >= 0 && uint64_t(toItsEnd) < given ? uint64_t(toItsEnd) : given;
+}
+
+WrittenStreamDictionary writtenStreamDictionary(PdfTokenizer& tokens, qint64 ofs)
+{
+    using Kind = PdfTokenizer::Kind;
+    WrittenStreamDictionary written;
+    const std::optional<PdfTokenizer::ObjectHeader> header = tokens.objectHeader(ofs);
+    if (!header)
+        return written;
+    tokens.seek(header->end);
+    const PdfTokenizer::Token open = tokens.next();
+    if (open.kind != Kind::delimiter || open.text != "<<")
+        return written;
+    bool lengthRead = false;
+    for (int depth = 1, count = 0; count < maxDictionaryTokens; ++count) {
+        const PdfTokenizer::Token token = tokens.next();
+        if (token.kind == Kind::delimiter && (token.text == "<<" || token.text == "[")) {
+            ++depth;
+        } else if (token.kind == Kind::delimiter && (token.text == ">>" || token.text == "]")) {
+            if (--depth == 0) {
+                if (tokens.next().isKeyword("stream"))
+                    written.streamKeywordEnd = tokens.position();
+                return written;
+            }
+        } else if (token.kind == Kind::end || token.isKeyword("stream") || token.isKeyword("endobj")) {
+            return written;
+        } else if (depth == 1 && !lengthRead && token.kind == Kind::name && token.text == "Length") {
+            // The first /Length, as the file's readers take it.
+            lengthRead = true;
+            const PdfTokenizer::Token value = tokens.next();
+            if (value.kind != Kind::integer)
+                return written;
+            written.length = value.value;
+            // "12 0 R": the number that object holds.
+            const qint64 after = tokens.position();
+            const PdfTokenizer::Token generation = tokens.next();
+            if (generation.kind == Kind::integer && tokens.next().isKeyword("R"))
+                written.lengthGeneration = int(std::clamp<int64_t>(generation.value, 0, INT_MAX));
+            else
+                tokens.seek(after);
+        }
+    }
+    return written;
+}
+
+bool endsAtDamagedKeyword(PdfTokenizer& tokens, qint64 at)
+{
+    static constexpr QByteArrayView keyword("endstream");
+    qint64 first = at;
+    for (int c = tokens.byteAt(first); c >= 0 && PdfTokenizer::isSpace(uchar(c)); c = tokens.byteAt(first))
+        ++first;
+    // The changed byte may be the keyword's first, made white space.
+    for (const qint64 start : {first, first - 1}) {
+        if (start < at)
+            continue;
+        const QByteArray word = tokens.bytes(start, keyword.size());
+        if (word.size() != keyword.size())
+            continue;
+        int changed = 0;
+        for (qsizetype i = 0; i < word.size(); ++i)
+            changed += word[i] != keyword[i];
+        const int after = tokens.byteAt(start + keyword.size());
+        if (changed != 1 || (after >= 0 && !PdfTokenizer::isDelimiter(uchar(after))))
+            continue;
+        tokens.seek(start + keyword.size());
+        const PdfTokenizer::Token next = tokens.next();
+        if (next.isKeyword("endobj") || tokens.objectHeader(next.offset))
+            return true;
+    }
+    return false;
 }
 
 bool everyStreamEndsAtItsLength(fz_context* ctx, pdf_document* doc)

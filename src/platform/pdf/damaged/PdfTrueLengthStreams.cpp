@@ -17,7 +17,6 @@ namespace davu::detail {
 
 namespace {
 
-constexpr int maxDictionaryTokens = 4096; // a stream's dictionary is shorter
 // The tokens of the document's file, read through its stream.
 PdfTokenizer fileTokens(fz_context* ctx, fz_stream* file)
 {
@@ -39,55 +38,10 @@ PdfTokenizer fileTokens(fz_context* ctx, fz_stream* file)
         size, 4096);
 }
 
-// The /Length the file's own bytes give the stream whose header stands at
-// `ofs`, as written: the number (every digit taken, as readers that take
-// them all read it; MuPDF's lexer keeps the low 32 bits of a longer one),
-// and where it is a reference, the generation in `gen` (-1 where it is
-// none). -1 where they give no number.
-int64_t lengthWritten(PdfTokenizer& tokens, int64_t ofs, int* gen)
+// The number object `num` holds; -1 where it holds none. Plain C-style.
+int64_t numberHeldBy(fz_context* ctx, pdf_document* doc, int num, int gen)
 {
-    using Kind = PdfTokenizer::Kind;
-    *gen = -1;
-    const std::optional<PdfTokenizer::ObjectHeader> header = tokens.objectHeader(ofs);
-    if (!header)
-        return -1;
-    tokens.seek(header->end);
-    const PdfTokenizer::Token open = tokens.next();
-    if (open.kind != Kind::delimiter || open.text != "<<")
-        return -1;
-    for (int depth = 1, count = 0; depth > 0 && count < maxDictionaryTokens; ++count) {
-        const PdfTokenizer::Token token = tokens.next();
-        if (token.kind == Kind::delimiter && (token.text == "<<" || token.text == "[")) {
-            ++depth;
-        } else if (token.kind == Kind::delimiter && (token.text == ">>" || token.text == "]")) {
-            --depth;
-        } else if (token.kind == Kind::end || token.isKeyword("stream") || token.isKeyword("endobj")) {
-            return -1;
-        } else if (depth == 1 && token.kind == Kind::name && token.text == "Length") {
-            const PdfTokenizer::Token value = tokens.next();
-            if (value.kind != Kind::integer)
-                return -1;
-            // "12 0 R": the number that object holds.
-            const PdfTokenizer::Token generation = tokens.next();
-            if (generation.kind == Kind::integer && tokens.next().isKeyword("R"))
-                *gen = int(std::clamp<int64_t>(generation.value, 0, INT_MAX));
-            return value.value;
-        }
-    }
-    return -1;
-}
-
-// The /Length the file's own bytes give the stream whose header stands at
-// `ofs`, a reference followed; -1 where they give no number. Plain C-style.
-int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, PdfTokenizer& tokens, int64_t ofs)
-{
-    int gen = -1;
-    const int64_t value = lengthWritten(tokens, ofs, &gen);
-    if (gen < 0)
-        return value;
-    if (value <= 0 || value >= pdf_xref_len(ctx, doc))
-        return -1;
-    pdf_obj* ref = pdf_new_indirect(ctx, doc, int(value), gen);
+    pdf_obj* ref = pdf_new_indirect(ctx, doc, num, gen);
     int64_t length = -1;
     fz_try(ctx)
     {
@@ -103,6 +57,18 @@ int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, PdfTokenizer& tok
         fz_rethrow(ctx);
     }
     return length;
+}
+
+// The /Length the file's own bytes give the stream whose header stands at
+// `ofs`, a reference followed; -1 where they give no number. Plain C-style.
+int64_t lengthTheFileGives(fz_context* ctx, pdf_document* doc, PdfTokenizer& tokens, int64_t ofs)
+{
+    const WrittenStreamDictionary written = writtenStreamDictionary(tokens, ofs);
+    if (written.lengthGeneration < 0)
+        return written.length;
+    if (written.length <= 0 || written.length >= pdf_xref_len(ctx, doc))
+        return -1;
+    return numberHeldBy(ctx, doc, int(written.length), written.lengthGeneration);
 }
 
 // Object `num` as the update's: a copy of its dictionary `dict`, with the
