@@ -41,7 +41,9 @@ the page moved (after a deletion the pages after it move up by one; a
 reader whose repair read the input's pages otherwise and reads the output's
 as the program showed them is counted apart, its pages where the other
 readers read them; so is a page a reader read on into another page's text,
-which the output gives as another reader read it, without that text). Also:
+which the output gives as another reader read it, without that text, and a
+page a reader read as no other did, other text in the output exactly as one of
+them read it). Also:
 whether the output starts with the input's bytes, whether every annotation
 of the editor's store is in the file on its page (by the id our annotations
 carry in /VexaId) or else named by the save's refusal or an alert, whether
@@ -504,6 +506,14 @@ def run_on_reading(others, k, pages_in, flat_in, flat, in_flats):
     return all(any(piece in r[j] for r in readings for j in range(pages_in) if j != k) for piece in pieces)
 
 
+def lone_reading_left(others, k, pages_in, flat_in, flat):
+    """Whether this reader read the input's page k as no other reader did (its
+    own repair of a damaged object: a font given up on draws other glyphs),
+    and reads it in the output exactly as one of them read the input."""
+    flats = [squeeze(t[k]) for t in others if t is not None and len(t) == pages_in]
+    return bool(flat) and flat_in not in flats and flat in flats
+
+
 def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts, others=(),
                  blank_takes_blank=True):
     """Compares one reader's pages of the input and of the output.
@@ -514,7 +524,10 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
     stream that Poppler reads on through the next objects, object streams that
     hold each other). So is a page this reader read on into another page's
     text, which the output gives as another reader read it, without that text
-    (a right /Length ending at an endstream keyword with a byte changed).
+    (a right /Length ending at an endstream keyword with a byte changed), and
+    a page this reader alone read as it did, which reads otherwise in the
+    output exactly as another reader read the input (its repair gave up on
+    the page's fonts where the others read them).
 
     before/after: (objects, texts); numbered_alike: the output keeps the
     input's object numbers (it starts with the input's bytes); shown_out: the
@@ -638,6 +651,10 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
         if majority is not None and compare(majority, flat) is None:
             verdict["disputed"] += 1
             verdict["bad"].append([k + 1, "disputed", at + 1])
+            kind = None
+        elif kind == "other" and lone_reading_left(others, k, len(in_texts), flat_in, flat):
+            verdict["disputed"] += 1
+            verdict["bad"].append([k + 1, "disputed: read as another reader read the input", at + 1])
             kind = None
         elif kind and run_on_reading(others, k, len(in_texts), flat_in, flat, in_flats):
             verdict["disputed"] += 1
