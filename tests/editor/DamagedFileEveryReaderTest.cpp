@@ -295,7 +295,8 @@ TEST(DamagedFileCarriedObjects, ASaveCarryingAnObjectAsOtherReadersReadItGoesThr
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(test::resourcesPastAnObjectStreamsBreak()), test::resourcesPastAnObjectStreamsBreak().size());
+        const QByteArray bytes = test::resourcesPastAnObjectStreamsBreak();
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
     const Texts read = readersTexts(path, 2);
     ASSERT_EQ(read.poppler, (QStringList{QStringLiteral("Page one"), QStringLiteral("Page two")}));

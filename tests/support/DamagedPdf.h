@@ -107,13 +107,13 @@ inline QByteArray flateBreakingAfter(const QByteArray& decoded)
         out += char(half & 0xff);
         out += char(half >> 8);
     }
-    return out + decoded + QByteArray::fromHex("025e000008" "0000ffff") + QByteArray(4, '\0');
+    return out + decoded + QByteArray::fromHex("025e0000080000ffff") + QByteArray(4, '\0');
 }
 
 // Where the Flate data of objectStreamPdf's object stream breaks off.
 enum class ObjectStreamBreak {
-    afterItsHeader,   // flateStoppingAfter: MuPDF loads none of its objects, lenient readers read on
-    afterItsObjects,  // flateBreakingAfter: zlib reads every object; MuPDF keeps whole 4096-byte pieces only
+    afterItsHeader,  // flateStoppingAfter: MuPDF loads none of its objects, lenient readers read on
+    afterItsObjects, // flateBreakingAfter: zlib reads every object; MuPDF keeps whole 4096-byte pieces only
 };
 
 // Objects numbered from 1 in order (the catalog first), found through a

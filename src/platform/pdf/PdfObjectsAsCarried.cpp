@@ -31,12 +31,13 @@ PdfObject PdfObjectsAsCarried::object(int number)
         if (number < pdf_xref_len(ctx, state->doc))
             reference = pdf_new_indirect(ctx, state->doc, number, 0);
     });
-    const pdf_obj* own = reference ? detail::resolvedObject(ctx, reference) : nullptr;
-    const bool readsNothing = reference && (!own || pdf_is_null(ctx, const_cast<pdf_obj*>(own)));
+    pdf_obj* own = reference ? detail::resolvedObject(ctx, reference) : nullptr;
+    const bool readsNothing = reference && (!own || pdf_is_null(ctx, own));
     mu::guarded(ctx, [&] { pdf_drop_obj(ctx, reference); });
     if (!readsNothing)
         return result;
-    const std::optional<detail::PdfObjectReader::Value> carried = detail::carriedReadingOf(ctx, state->doc, number, m_parts);
+    const std::optional<detail::PdfObjectReader::Value> carried =
+        detail::carriedReadingOf(ctx, state->doc, number, m_parts);
     if (!carried)
         return result;
     pdf_obj* made = nullptr;
