@@ -38,7 +38,33 @@ bool addStream(const PdfObject& stream, QCryptographicHash& into)
 
 } // namespace
 
-DrawnPageDigests::DrawnPageDigests(PdfDocument document) : m_document(std::move(document)) {}
+DrawnPageDigests::DrawnPageDigests(PdfDocument document, Unread unread) : m_document(std::move(document))
+{
+    if (unread == Unread::asCarried)
+        m_carried.emplace(m_document);
+}
+
+PdfObject DrawnPageDigests::read(const PdfObject& object)
+{
+    if (!m_carried || !object.isNull() || object.objectNumber() <= 0)
+        return object;
+    const PdfObject carried = m_carried->object(object.objectNumber());
+    return carried.isNull() ? object : carried;
+}
+
+// The first /Resources dictionary on the page or up its tree, as
+// PdfObject::pageResources finds it.
+PdfObject DrawnPageDigests::resourcesOf(const PdfPage& page)
+{
+    PdfObject node = PdfObject::pageDictionary(page);
+    for (int examined = 0; examined < 32 && node.isDictionary(); ++examined) {
+        const PdfObject resources = read(node.get(u"Resources"));
+        if (resources.isDictionary())
+            return resources;
+        node = read(node.get(u"Parent"));
+    }
+    return {};
+}
 
 std::optional<QByteArray> DrawnPageDigests::formDigest(const PdfObject& form, int depth)
 {
@@ -47,7 +73,7 @@ std::optional<QByteArray> DrawnPageDigests::formDigest(const PdfObject& form, in
         return std::nullopt;
     // A Form without resources of its own draws with those it is drawn
     // with, digested where it is named.
-    const PdfObject own = form.get(u"Resources");
+    const PdfObject own = read(form.get(u"Resources"));
     if (own.isDictionary()) {
         const std::optional<QByteArray> named = resourcesDigest(own, depth + 1);
         if (!named)
@@ -77,7 +103,7 @@ std::optional<QByteArray> DrawnPageDigests::resourcesDigest(const PdfObject& res
     }
     std::optional<QByteArray> result;
     bool readable = true;
-    const PdfObject xobjects = resources.get(u"XObject");
+    const PdfObject xobjects = read(resources.get(u"XObject"));
     for (const QString& name : xobjects.keys()) {
         const PdfObject x = xobjects.get(name);
         addPart(hash, "xobject", name.toUtf8());
@@ -114,9 +140,9 @@ std::optional<QByteArray> DrawnPageDigests::resourcesDigest(const PdfObject& res
                              double(x.get(u"BitsPerComponent").toInteger().value_or(-1))}));
         }
     }
-    const PdfObject fonts = resources.get(u"Font");
+    const PdfObject fonts = read(resources.get(u"Font"));
     for (const QString& name : fonts.keys()) {
-        const PdfObject font = fonts.get(name);
+        const PdfObject font = read(fonts.get(name));
         addPart(hash, "font", name.toUtf8());
         if (!font.isDictionary())
             continue;
@@ -156,7 +182,7 @@ std::optional<QByteArray> DrawnPageDigests::page(int index)
             numbers({media.x(), media.y(), media.width(), media.height(), crop.x(), crop.y(), crop.width(),
                      crop.height(), double(page.rotation())}));
 
-    const PdfObject contents = PdfObject::pageDictionary(page).get(u"Contents");
+    const PdfObject contents = read(PdfObject::pageDictionary(page).get(u"Contents"));
     if (contents.isStream() && !addStream(contents, hash))
         return result;
     for (int k = 0; contents.isArray() && k < contents.size(); ++k) {
@@ -165,7 +191,7 @@ std::optional<QByteArray> DrawnPageDigests::page(int index)
             return result;
     }
 
-    const std::optional<QByteArray> named = resourcesDigest(PdfObject::pageResources(page), 0);
+    const std::optional<QByteArray> named = resourcesDigest(resourcesOf(page), 0);
     if (!named)
         return result;
     addPart(hash, "resources", *named);

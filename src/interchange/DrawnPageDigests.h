@@ -6,6 +6,7 @@
 // left without a Form, an image or a font its drawing names, digests
 // otherwise. Each page is read when first asked for, once.
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObjectsAsCarried.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <QByteArray>
@@ -22,7 +23,12 @@ class PdfObject;
 
 class DrawnPageDigests {
 public:
-    explicit DrawnPageDigests(PdfDocument document);
+    // How an object the document reads as nothing draws: as nothing, or as
+    // a write of the document carries it as other readers read it
+    // (PdfObjectsAsCarried).
+    enum class Unread { asNothing, asCarried };
+
+    explicit DrawnPageDigests(PdfDocument document, Unread unread = Unread::asNothing);
 
     // Nothing where the page, or a stream its drawing names, cannot be read.
     std::optional<QByteArray> page(int index);
@@ -31,8 +37,12 @@ private:
     static constexpr int maxFormDepth = 16;
     std::optional<QByteArray> resourcesDigest(const PdfObject& resources, int depth);
     std::optional<QByteArray> formDigest(const PdfObject& form, int depth);
+    // `object` itself, or where it reads as nothing, what takes its place.
+    PdfObject read(const PdfObject& object);
+    PdfObject resourcesOf(const PdfPage& page);
 
     PdfDocument m_document;
+    std::optional<PdfObjectsAsCarried> m_carried;
     bool m_listed = false;
     QList<PdfPage> m_handles;
     std::map<int, std::optional<QByteArray>> m_pages;

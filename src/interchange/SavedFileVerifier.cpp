@@ -95,7 +95,11 @@ namespace {
 // the document: a write that would empty a page, give it another's drawing
 // or lose what it draws from fails, on every page, not only those the save
 // changed. A page the document cannot read, or draws from a stream it
-// cannot read, passes: that damage is carried over, not made.
+// cannot read, passes: that damage is carried over, not made. An object
+// the document reads as nothing that the write carried as other readers
+// read it (one of a damaged object stream's, whole before the break in its
+// data) draws in the written file as they read it: a page drawn with it
+// passes where it draws just what that reading gives.
 SaveStatus sameDrawing(const PdfDocument& written, const PdfDocument& writtenFrom, const Census& expected)
 {
     if (writtenFrom.isNull())
@@ -105,11 +109,15 @@ SaveStatus sameDrawing(const PdfDocument& written, const PdfDocument& writtenFro
     const std::optional<std::vector<bool>> left = pagesAnUpdateLeftAsRead(writtenFrom, written);
     DrawnPageDigests mine(writtenFrom);
     DrawnPageDigests theirs(written);
+    DrawnPageDigests carried(writtenFrom, DrawnPageDigests::Unread::asCarried);
     for (int page = 0; page < expected.pageCount; ++page) {
         if (expected.unreadable.count(page) || (left && size_t(page) < left->size() && (*left)[size_t(page)]))
             continue;
         const std::optional<QByteArray> want = mine.page(page);
-        if (want && theirs.page(page) != want)
+        if (!want)
+            continue;
+        const std::optional<QByteArray> got = theirs.page(page);
+        if (got != want && !(got && carried.page(page) == got))
             return failed(QStringLiteral("page %1 draws otherwise in the written file").arg(page + 1));
     }
     return {};

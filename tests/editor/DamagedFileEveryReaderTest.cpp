@@ -9,12 +9,14 @@
 #include "editor/EditorShareExportController.h"
 #include "model/AnnotationStore.h"
 #include "model/AnyAnnotation.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 #include "editor/DamagedFileReadings.h"
 #include "editor/KeptChangesFiles.h"
 #include "editor/PageEditPieces.h"
 #include "editor/SavePieces.h"
+#include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
 #include "support/PdfjsReader.h"
 #include "support/FileBytes.h"
@@ -278,3 +280,41 @@ TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedFileEveryReader, ::testing::Range(0, int(std::size(everyFile))));
+
+// Page 2's resources lie past the part of a broken object stream MuPDF
+// keeps, so the document reads them as nothing, while every other reader
+// reads them (as a bit flipped in R-admin's data leaves its third page). A
+// stroke on page 1, in that stream, has the update carry them as those
+// readers read them: the save goes through, and every page reads for
+// Poppler and MuPDF as it read in the file.
+TEST(DamagedFileCarriedObjects, ASaveCarryingAnObjectAsOtherReadersReadItGoesThrough)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "mutool");
+    test::PageEditPieces run;
+    const QString path = QDir(run.env.root()).filePath(QStringLiteral("broken-object-stream.pdf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = test::resourcesPastAnObjectStreamsBreak();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const Texts read = readersTexts(path, 2);
+    ASSERT_EQ(read.poppler, (QStringList{QStringLiteral("Page one"), QStringLiteral("Page two")}));
+    test::scriptSavePrompts(run.save);
+
+    run.open(path);
+    const PdfDocument document = run.session.pdfDocument;
+    ASSERT_TRUE(document.isDamaged());
+    ASSERT_EQ(document.pageCount(), 2);
+    ASSERT_TRUE(PdfObject::pageDictionary(document.page(1)).get(u"Resources").isNull());
+    const InkAnnotation stroke = test::inkStroke(0);
+    run.store().addAnnotation(AnyAnnotation(stroke));
+    run.session.hasEdits = true;
+    const SaveStatus saved = run.save.saveCommand();
+    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+
+    const Texts written = readersTexts(path, 2);
+    EXPECT_EQ(written.poppler, read.poppler);
+    EXPECT_EQ(written.mutool, read.mutool);
+    EXPECT_EQ(test::pageInFile(path, stroke.id), 0);
+}

@@ -15,6 +15,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfUpdateLeftPages.h"
+#include "support/DamagedPdf.h"
 #include "support/RawObjectsPdf.h"
 
 using namespace davu;
@@ -364,6 +365,44 @@ TEST(SavedFileVerifier, EveryPageDrawsWhatTheDocumentDraws)
             EXPECT_EQ(status.error().reason, SaveErrorReason::VerificationFailed);
             EXPECT_TRUE(status.error().detail.contains(QStringLiteral("page 2"))) << status.error().detail.toStdString();
         }
+    }
+}
+
+// Page 2's resources, which the document reads as nothing (past the part
+// of a broken object stream MuPDF keeps), are carried by a write as every
+// other reader reads them, and page 2 draws with them in the written file.
+// That passes where the written page draws just what that reading gives;
+// the same page given other fonts, or another page's words, still fails.
+TEST(SavedFileVerifier, AnObjectCarriedAsOtherReadersReadItDrawsAsTheyRead)
+{
+    const QByteArray file = test::resourcesPastAnObjectStreamsBreak();
+    const PdfResult<PdfDocument> from = PdfDocument::openData(file);
+    ASSERT_TRUE(from.ok());
+    const PdfObject resources = PdfObject::pageDictionary(from.value().page(1)).get(u"Resources");
+    ASSERT_EQ(resources.objectNumber(), 6);
+    ASSERT_TRUE(resources.isNull());
+    const QByteArray read = "<< /Font << /F1 7 0 R >> >>";
+    const QByteArray pageTwo = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents ";
+    struct Case {
+        const char* name;
+        QList<std::pair<int, QByteArray>> written;
+        bool holds;
+    } cases[] = {
+        {"the resources as other readers read them", {{6, read}}, true},
+        {"the resources naming another font",
+         {{6, "<< /Font << /F1 12 0 R >> >>"}, {12, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}},
+         false},
+        {"the font under another name", {{6, "<< /Font << /F2 7 0 R >> >>"}}, false},
+        {"page 2 given page 1's words", {{4, pageTwo + "5 0 R >>"}, {6, read}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = appendedUpdate(file, c.written, {});
+        const SaveStatus status =
+            SavedFileVerifier::verify(written, SavedFileVerifier::census(from.value(), {0}), {}, from.value());
+        EXPECT_EQ(status.ok(), c.holds) << (status.ok() ? std::string() : status.error().detail.toStdString());
+        if (!status.ok())
+            EXPECT_EQ(status.error().detail, QStringLiteral("page 2 draws otherwise in the written file"));
     }
 }
 

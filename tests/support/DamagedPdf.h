@@ -93,16 +93,40 @@ inline QByteArray flateStoppingAfter(const QByteArray& decoded, const QByteArray
            + QByteArray(4, '\0');
 }
 
+// Flate data zlib reads to the end of `decoded` (under 24,577 bytes), a
+// stored block of it, and no further: then a copy of three bytes from
+// 24,577 back, before anything written. Bits of the fixed-code block, from
+// the lowest: not last, fixed codes (0 1), length code 257 (0000001),
+// distance code 29 (11101) and its 13 extra bits (0), the end of the block
+// (0000000); then a last stored block, empty.
+inline QByteArray flateBreakingAfter(const QByteArray& decoded)
+{
+    const quint16 size = quint16(decoded.size());
+    QByteArray out = QByteArray::fromHex("789c00");
+    for (const quint16 half : {size, quint16(~size)}) {
+        out += char(half & 0xff);
+        out += char(half >> 8);
+    }
+    return out + decoded + QByteArray::fromHex("025e0000080000ffff") + QByteArray(4, '\0');
+}
+
+// Where the Flate data of objectStreamPdf's object stream breaks off.
+enum class ObjectStreamBreak {
+    afterItsHeader,  // flateStoppingAfter: MuPDF loads none of its objects, lenient readers read on
+    afterItsObjects, // flateBreakingAfter: zlib reads every object; MuPDF keeps whole 4096-byte pieces only
+};
+
 // Objects numbered from 1 in order (the catalog first), found through a
 // cross-reference stream; those numbered in `packed` sit in one object
-// stream whose Flate data zlib reads no further than its header
-// (flateStoppingAfter): MuPDF loads none of them, lenient readers read on.
-inline QByteArray objectStreamDamagedAfterItsHeader(const QList<QByteArray>& bodies, const QList<int>& packed)
+// stream, in that order, whose Flate data breaks off where `at` says.
+inline QByteArray objectStreamPdf(const QList<QByteArray>& bodies, const QList<int>& packed, ObjectStreamBreak at)
 {
+    // After its header, the three bytes the copy makes come before the first object.
+    const int copied = at == ObjectStreamBreak::afterItsHeader ? 3 : 0;
     QByteArray header;
     QByteArray objects;
     for (int num : packed) {
-        header += QByteArray::number(num) + " " + QByteArray::number(objects.size() + 3) + " ";
+        header += QByteArray::number(num) + " " + QByteArray::number(objects.size() + copied) + " ";
         objects += bodies[num - 1] + "\n";
     }
     const int stream = int(bodies.size()) + 1;
@@ -116,10 +140,10 @@ inline QByteArray objectStreamDamagedAfterItsHeader(const QList<QByteArray>& bod
         if (!packed.contains(num))
             object(num, bodies[num - 1]);
     }
-    // The three bytes the copy makes come before the first object.
-    object(stream, rawStream(flateStoppingAfter(header, objects),
-                             "/Type /ObjStm /N " + QByteArray::number(packed.size()) + " /First "
-                                 + QByteArray::number(header.size()) + " /Filter /FlateDecode"));
+    const QByteArray data = at == ObjectStreamBreak::afterItsHeader ? flateStoppingAfter(header, objects)
+                                                                    : flateBreakingAfter(header + objects);
+    object(stream, rawStream(data, "/Type /ObjStm /N " + QByteArray::number(packed.size()) + " /First "
+                                       + QByteArray::number(header.size()) + " /Filter /FlateDecode"));
     QByteArray entries;
     const auto entry = [&entries](int type, quint32 field, quint16 index) {
         entries += char(type);
@@ -139,6 +163,36 @@ inline QByteArray objectStreamDamagedAfterItsHeader(const QList<QByteArray>& bod
            + rawStream(entries, "/Type /XRef /Size " + QByteArray::number(stream + 2) + " /W [1 4 2] /Root 1 0 R")
            + "\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+// objectStreamPdf broken off after its header: MuPDF loads none of the
+// packed objects, lenient readers read on.
+inline QByteArray objectStreamDamagedAfterItsHeader(const QList<QByteArray>& bodies, const QList<int>& packed)
+{
+    return objectStreamPdf(bodies, packed, ObjectStreamBreak::afterItsHeader);
+}
+
+// Two pages, "Page one" and "Page two" in Helvetica (object 7), whose page
+// objects (3, 4) sit in an object stream broken off after its last object
+// (ObjectStreamBreak::afterItsObjects); page 2's resources (object 6) come
+// last in it, past 4,096 bytes of filler: every reader but MuPDF reads
+// them, MuPDF reads them as nothing (as a bit flipped in R-admin's data
+// leaves its third page's).
+inline QByteArray resourcesPastAnObjectStreamsBreak()
+{
+    const QList<QByteArray> bodies{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 7 0 R >> >> "
+        "/Contents 5 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents 8 0 R >>",
+        rawStream("BT /F1 24 Tf 50 200 Td (Page one) Tj ET"),
+        "<< /Font << /F1 7 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        rawStream("BT /F1 24 Tf 50 200 Td (Page two) Tj ET"),
+        "<< /Filler (" + QByteArray(4200, 'x') + ") >>",
+    };
+    return objectStreamPdf(bodies, {3, 4, 9, 6}, ObjectStreamBreak::afterItsObjects);
 }
 
 } // namespace davu::test

@@ -34,6 +34,14 @@ const pdf_xref_entry* fileEntry(pdf_document* doc, int num)
     return nullptr;
 }
 
+// Whether the document changed object `num` since its file was read: its
+// section of changes names it. (Without such a section, MuPDF counts the
+// file's own as the one of changes.)
+bool changedByTheDocument(fz_context* ctx, pdf_document* doc, int num)
+{
+    return doc->num_incremental_sections > 0 && pdf_xref_is_incremental(ctx, doc, num);
+}
+
 // The leading part of object stream `stream`'s data that zlib inflates
 // before its first error, where that data is Flate alone and does not
 // inflate to its end; empty for one that inflates whole. (MuPDF's own
@@ -98,7 +106,7 @@ std::vector<std::pair<int, PdfObjectReader::Value>> objectsToCarry(fz_context* c
         bool keptThere = false;
         mu::guarded(ctx, [&] {
             const pdf_xref_entry* kept = fileEntry(doc, num);
-            keptThere = !pdf_xref_is_incremental(ctx, doc, num) && kept && kept->type == 'o' && kept->ofs == stream;
+            keptThere = !changedByTheDocument(ctx, doc, num) && kept && kept->type == 'o' && kept->ofs == stream;
         });
         if (!keptThere)
             continue;
@@ -110,7 +118,47 @@ std::vector<std::pair<int, PdfObjectReader::Value>> objectsToCarry(fz_context* c
     return found;
 }
 
+// The length of the file's own table, before the document's changes.
+int fileTableLength(pdf_document* doc)
+{
+    int length = 0;
+    for (int i = doc->num_incremental_sections; i < doc->num_xref_sections; ++i)
+        length = std::max(length, doc->xref_sections[i].num_objects);
+    return length;
+}
+
 } // namespace
+
+std::optional<PdfObjectReader::Value> carriedReadingOf(fz_context* ctx, pdf_document* doc, int num,
+                                                       std::map<int, QByteArray>& parts)
+{
+    const int fileLength = fileTableLength(doc);
+    int stream = 0;
+    if (num <= 0 || num >= fileLength)
+        return std::nullopt;
+    mu::guarded(ctx, [&] {
+        const pdf_xref_entry* kept = fileEntry(doc, num);
+        if (!changedByTheDocument(ctx, doc, num) && kept && kept->type == 'o')
+            stream = int(kept->ofs);
+    });
+    if (stream <= 0 || stream >= fileLength)
+        return std::nullopt;
+    auto found = parts.find(stream);
+    if (found == parts.end()) {
+        QByteArray part;
+        if (mu::guarded(ctx, [&] { part = readablePart(ctx, doc, stream); }).failed())
+            part.clear();
+        found = parts.emplace(stream, std::move(part)).first;
+    }
+    if (found->second.isEmpty())
+        return std::nullopt;
+    std::vector<std::pair<int64_t, int64_t>> listed;
+    for (auto& [carried, value] : objectsToCarry(ctx, doc, stream, found->second, fileLength, listed)) {
+        if (carried == num)
+            return std::move(value);
+    }
+    return std::nullopt;
+}
 
 PdfCarriedStreamObjects::PdfCarriedStreamObjects(fz_context* ctx, pdf_document* doc, int fileLength)
     : m_ctx(ctx), m_doc(doc)

@@ -16,15 +16,29 @@
 // plain objects the update's section names; the rest stay as the file holds
 // them. Object streams whose data inflates whole are left alone.
 
+#include <map>
+#include <optional>
 #include <vector>
 
+#include <QByteArray>
+
 #include "platform/pdf/base/MuContext.h"
+#include "platform/pdf/base/PdfObjectReader.h"
 
 namespace davu::detail {
 
 // Takes out of the update's section of `doc` the objects numbered in
 // `carried`, which a write carried: the document as it was before.
 void dropCarriedObjects(fz_context* ctx, pdf_document* doc, const std::vector<int>& carried);
+
+// Object `num` as such an update carries it: where the file's own sections
+// (not the document's changes) keep it in an object stream whose Flate data
+// breaks off, its value parsed whole from the part that inflates before
+// zlib's first error. Nothing where the document changed the object, or
+// the file keeps it otherwise, or it does not parse whole from that part.
+// `parts` keeps each stream's part between calls.
+std::optional<PdfObjectReader::Value> carriedReadingOf(fz_context* ctx, pdf_document* doc, int num,
+                                                       std::map<int, QByteArray>& parts);
 
 class PdfCarriedStreamObjects {
 public:
