@@ -4,6 +4,8 @@
 // dictionary that reads almost the same was drawn with before it.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "ImportFixtures.h"
 #include "platform/pdf/PdfAnnotationRenderScope.h"
 
@@ -94,4 +96,36 @@ TEST(AppearanceFontSharing, EachAppearanceIsDrawnWithTheFontItsOwnDictionarySays
             ASSERT_TRUE(image.ok()) << cases[i].what;
             EXPECT_EQ(image.value(), alone[i]) << cases[i].what << ", round " << round;
         }
+}
+
+// Every other program's annotation we hold, drawn in turn under one scope
+// as an import draws them, looks as it does drawn alone.
+TEST(AppearanceFontSharing, FixtureAnnotationsDrawAsAlone)
+{
+    QStringList files;
+    for (const auto& [folder, pattern] :
+         {std::pair{QStringLiteral(DAVU_SOURCE_DIR "/../shared/fixtures"), QStringLiteral("foreign-*.pdf")},
+          std::pair{QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign"), QStringLiteral("*.pdf")}})
+        for (const QString& name : QDir(folder).entryList({pattern}, QDir::Files))
+            files.append(QDir(folder).filePath(name));
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        const PdfResult<PdfDocument> alone = PdfDocument::openFile(file);
+        const PdfResult<PdfDocument> together = PdfDocument::openFile(file);
+        if (!alone.ok() || !together.ok() || alone.value().isLocked())
+            continue; // damaged and locked files are others' to read
+        const PdfAnnotationRenderScope scope(together.value());
+        for (int i = 0; i < std::min(alone.value().pageCount(), 20); ++i) {
+            const QList<PdfAnnotation> own = alone.value().page(i).annotations();
+            const QList<PdfAnnotation> scoped = together.value().page(i).annotations();
+            ASSERT_EQ(own.size(), scoped.size()) << qPrintable(file);
+            for (qsizetype j = 0; j < own.size(); ++j) {
+                const PdfResult<QImage> expected = own[j].renderAppearance(1);
+                const PdfResult<QImage> drawn = scoped[j].renderAppearance(1);
+                ASSERT_EQ(expected.ok(), drawn.ok()) << qPrintable(file) << " page " << i << " #" << j;
+                if (expected.ok())
+                    EXPECT_EQ(drawn.value(), expected.value()) << qPrintable(file) << " page " << i << " #" << j;
+            }
+        }
+    }
 }
