@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <thread>
 #include <map>
@@ -49,7 +48,11 @@ void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& e
         if (i % 256 == 255 && stopped && stopped())
             return;
         NativePDFAnnotationConverter::ExtractedAnnotation& e = extracted[i];
-        e.readersLook = ReadersLook::of(NativeOriginal{e.model, e.source, e.folded});
+        // The model is lent to the look and taken back: copying thousands
+        // of them cost more than the look.
+        NativeOriginal original{std::move(e.model), e.source, e.folded};
+        e.readersLook = ReadersLook::of(original);
+        e.model = std::move(original.asRead);
         e.blendMode = NativeOriginals::listedBlendMode(e.source);
         e.lookTaken = true;
     }
@@ -139,34 +142,30 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
     for (std::thread& t : others)
         t.join();
     const bool allRead = std::all_of(partRead.begin(), partRead.end(), [](char read) { return read != 0; });
-    if (!allRead) {
+    if (!allRead || (stopped && stopped())) {
         if (images)
             for (const auto& part : parts)
                 for (const auto& e : part)
                     discard(e.model, *images);
         return std::nullopt;
     }
-    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> extracted = std::move(parts[0]);
-    for (size_t k = 1; k < parts.size(); ++k) {
-        extracted.reserve(extracted.size() + parts[k].size());
-        std::move(parts[k].begin(), parts[k].end(), std::back_inserter(extracted));
-        parts[k].clear();
-    }
-    if (stopped && stopped()) {
-        if (images)
-            for (const auto& e : extracted)
-                discard(e.model, *images);
-        return std::nullopt;
-    }
+    // Each part's models go straight into the reads, in page order: no list
+    // of all of them is made on the way.
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
     std::vector<Read> reads;
-    reads.reserve(extracted.size());
-    for (NativePDFAnnotationConverter::ExtractedAnnotation& e : extracted) {
-        QList<int> folded;
-        for (const PdfAnnotation& f : e.folded)
-            folded.append(numberOf(f));
-        const int page = int(e.model.pageIndex());
-        reads.push_back({std::move(e.model), page, numberOf(e.source), std::move(folded), std::move(e.readersLook),
-                         e.blendMode.value_or(BlendMode::normal)});
+    reads.reserve(total);
+    for (auto& part : parts) {
+        for (NativePDFAnnotationConverter::ExtractedAnnotation& e : part) {
+            QList<int> folded;
+            for (const PdfAnnotation& f : e.folded)
+                folded.append(numberOf(f));
+            const int page = int(e.model.pageIndex());
+            reads.emplace_back(std::move(e.model), page, numberOf(e.source), std::move(folded),
+                               std::move(e.readersLook), e.blendMode.value_or(BlendMode::normal));
+        }
+        part = {};
     }
     return reads;
 }

@@ -351,10 +351,10 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
                         box->opacity = *found->second.opacity;
                 }
             }
-            ExtractedAnnotation extracted{std::move(*model), native, {}};
+            // Made in its place: a model is large, and thousands are moved.
+            ExtractedAnnotation& extracted = result.emplace_back(std::move(*model), native);
             if (const auto frame = frameOf.find(x); frame != frameOf.end() && extracted.model.is<FreeTextAnnotation>())
                 extracted.folded.append(annotations[frame->second]);
-            result.push_back(std::move(extracted));
         }
     }
     davuLog("[PDFAnnotation]", "Extracted %d annotations from PDF (%d pages)", int(result.size()), pageCount);

@@ -18,6 +18,14 @@ void dropRenderedPage(AnnotationRenderCache* cache)
     cache->annotations.clear();
 }
 
+void dropRenderCache(AnnotationRenderCache* cache)
+{
+    dropRenderedPage(cache);
+    for (const auto& [text, font] : cache->fonts)
+        pdf_drop_font(mu::context(), font);
+    cache->fonts.clear();
+}
+
 } // namespace detail
 
 struct PdfAnnotationRenderScope::State {
@@ -42,7 +50,7 @@ PdfAnnotationRenderScope::~PdfAnnotationRenderScope()
     if (!d->doc)
         return;
     DocLock lock(d->doc->mutex);
-    detail::dropRenderedPage(&d->cache);
+    detail::dropRenderCache(&d->cache);
     d->doc->renderCache = d->previous;
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "PdfAnnotation.h"
 #include "PdfAnnotationRenderCache.h"
@@ -18,6 +19,91 @@ struct AnnotationJob {
     unsigned char* samples;
     detail::AnnotationRenderCache* cache; // may be null
 };
+
+// Whether `obj` holds no reference to another object at any depth, so that
+// its text says all of it.
+bool selfContained(fz_context* ctx, pdf_obj* obj, int depth)
+{
+    if (pdf_is_indirect(ctx, obj) || depth > 16)
+        return false;
+    if (pdf_is_dict(ctx, obj)) {
+        for (int i = 0, n = pdf_dict_len(ctx, obj); i < n; ++i)
+            if (!selfContained(ctx, pdf_dict_get_val(ctx, obj, i), depth + 1))
+                return false;
+    } else if (pdf_is_array(ctx, obj)) {
+        for (int i = 0, n = pdf_array_len(ctx, obj); i < n; ++i)
+            if (!selfContained(ctx, pdf_array_get(ctx, obj, i), depth + 1))
+                return false;
+    }
+    return true;
+}
+
+// Whether MuPDF loads the font of `dict` from the dictionary's text alone:
+// written whole in it (no descriptor, file, encoding or widths kept
+// elsewhere), and no Type 3 font, whose glyphs are drawings of the document.
+bool selfContainedFont(fz_context* ctx, pdf_obj* reference, pdf_obj* dict)
+{
+    // The store keeps only fonts of numbered objects.
+    if (!pdf_is_indirect(ctx, reference) || !pdf_is_dict(ctx, dict) || pdf_is_stream(ctx, reference)
+        || pdf_name_eq(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Subtype)), PDF_NAME(Type3)))
+        return false;
+    for (int i = 0, n = pdf_dict_len(ctx, dict); i < n; ++i)
+        if (!selfContained(ctx, pdf_dict_get_val(ctx, dict, i), 0))
+            return false;
+    return true;
+}
+
+// Before an appearance is drawn under a scope: each font of its resources
+// that an earlier drawing loaded from a dictionary of the very same text is
+// handed to the renderer for this dictionary too, and each font loaded here
+// first is kept for the next. Nothing is shared on a failure: the drawing
+// then loads its fonts as it would.
+void shareFonts(fz_context* ctx, detail::AnnotationRenderCache& cache, pdf_document* doc, pdf_obj* annotObj)
+{
+    pdf_obj* resources = nullptr;
+    pdf_obj* fonts = nullptr;
+    int count = 0;
+    if (mu::guarded(ctx, [&] {
+            pdf_obj* normal = pdf_dict_get(ctx, pdf_dict_get(ctx, annotObj, PDF_NAME(AP)), PDF_NAME(N));
+            if (!pdf_is_stream(ctx, normal))
+                normal = pdf_dict_get(ctx, normal, pdf_dict_get(ctx, annotObj, PDF_NAME(AS)));
+            if (!pdf_is_stream(ctx, normal))
+                return;
+            resources = pdf_dict_get(ctx, normal, PDF_NAME(Resources));
+            fonts = pdf_dict_get(ctx, resources, PDF_NAME(Font));
+            count = pdf_dict_len(ctx, fonts);
+        }).failed())
+        return;
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* reference = nullptr;
+        char* printed = nullptr;
+        size_t length = 0;
+        const bool read = !mu::guarded(ctx, [&] {
+                               reference = pdf_dict_get_val(ctx, fonts, i);
+                               pdf_obj* dict = pdf_resolve_indirect(ctx, reference);
+                               if (selfContainedFont(ctx, reference, dict))
+                                   printed = pdf_sprint_obj(ctx, nullptr, 0, &length, dict, 1, 1);
+                           }).failed();
+        if (!read || !printed)
+            continue;
+        const std::string text(printed, length);
+        fz_free(ctx, printed);
+        const auto known = cache.fonts.find(text);
+        if (known == cache.fonts.end()) {
+            pdf_font_desc* loaded = nullptr;
+            if (!mu::guarded(ctx, [&] { loaded = pdf_load_font(ctx, doc, resources, reference); }).failed() && loaded)
+                cache.fonts.emplace(text, loaded);
+            continue;
+        }
+        pdf_font_desc* font = known->second;
+        mu::guarded(ctx, [&] {
+            if (void* stored = pdf_find_item(ctx, font->storable.drop, reference))
+                pdf_drop_font(ctx, static_cast<pdf_font_desc*>(stored));
+            else
+                pdf_store_item(ctx, reference, font, font->size);
+        });
+    }
+}
 
 pdf_annot* findAnnot(fz_context* ctx, pdf_page* page, pdf_obj* obj)
 {
@@ -67,6 +153,8 @@ mu::Caught drawAnnotation(fz_context* ctx, const AnnotationJob& job)
         }
         if (!annot)
             fz_throw(ctx, FZ_ERROR_GENERIC, "annotation is not drawn by the renderer");
+        if (cache)
+            shareFonts(ctx, *cache, job.doc->doc, job.annotObj);
         fz_matrix pageCtm;
         pdf_page_transform(ctx, page ? page : cache->page, nullptr, &pageCtm);
         // MuPDF turns an annotation marked NoRotate back against the page
