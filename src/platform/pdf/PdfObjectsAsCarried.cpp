@@ -5,7 +5,7 @@
 #include "base/PdfDocumentState.h"
 #include "base/PdfObjectFromValue.h"
 #include "base/PdfRepairFlagHeld.h"
-#include "damaged/PdfCarriedStreamObjects.h"
+#include "damaged/PdfDamagedFile.h"
 
 #include <optional>
 #include <utility>

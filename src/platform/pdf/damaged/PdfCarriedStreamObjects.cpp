@@ -1,6 +1,7 @@
 // The other objects of a damaged object stream, carried in an update
 // (PdfCarriedStreamObjects.h).
 #include "PdfCarriedStreamObjects.h"
+#include "PdfDamagedFile.h"
 
 #include <algorithm>
 #include <optional>

@@ -31,15 +31,6 @@ namespace davu::detail {
 // `carried`, which a write carried: the document as it was before.
 void dropCarriedObjects(fz_context* ctx, pdf_document* doc, const std::vector<int>& carried);
 
-// Object `num` as such an update carries it: where the file's own sections
-// (not the document's changes) keep it in an object stream whose Flate data
-// breaks off, its value parsed whole from the part that inflates before
-// zlib's first error. Nothing where the document changed the object, or
-// the file keeps it otherwise, or it does not parse whole from that part.
-// `parts` keeps each stream's part between calls.
-std::optional<PdfObjectReader::Value> carriedReadingOf(fz_context* ctx, pdf_document* doc, int num,
-                                                       std::map<int, QByteArray>& parts);
-
 class PdfCarriedStreamObjects {
 public:
     // For the update of `doc` about to be written: every object of the

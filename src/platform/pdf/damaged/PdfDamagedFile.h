@@ -6,15 +6,19 @@
 // Nothing in damaged/ includes a file of src/platform/pdf that includes
 // this one: the folder stands below its callers.
 
+#include <QByteArray>
 #include <QList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "platform/pdf/base/MuContext.h"
 #include "platform/pdf/base/PdfError.h"
+#include "platform/pdf/base/PdfObjectReader.h"
 
 namespace davu {
 
@@ -31,6 +35,16 @@ struct PdfHeaderScan;
 // Then loads the page tree, which surfaces a broken one at open time rather
 // than in the middle of a render. Plain C-style: runs under fz_try.
 void settlePageCount(fz_context* ctx, pdf_document* doc);
+
+// Object `num` as an update that rewrites an object kept in the same
+// damaged object stream carries it (damaged/PdfCarriedStreamObjects): where
+// the file's own sections (not the document's changes) keep it in an object
+// stream whose Flate data breaks off, its value parsed whole from the part
+// that inflates before zlib's first error. Nothing where the document
+// changed the object, or the file keeps it otherwise, or it does not parse
+// whole from that part. `parts` keeps each stream's part between calls.
+std::optional<PdfObjectReader::Value> carriedReadingOf(fz_context* ctx, pdf_document* doc, int num,
+                                                       std::map<int, QByteArray>& parts);
 
 // Where the file's last "startxref" points into the number of its
 // cross-reference stream's header ("5 0 obj" of "1045 0 obj"), MuPDF reads
