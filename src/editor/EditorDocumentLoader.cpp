@@ -33,6 +33,8 @@ EditorDocumentLoader::EditorDocumentLoader(EditorDocumentSession& session, PageV
 
 EditorDocumentLoader::~EditorDocumentLoader()
 {
+    // What is being taken in goes with the window.
+    dropTakeIn();
     stopImport();
     letGoOfPictures();
 }
@@ -62,7 +64,10 @@ void EditorDocumentLoader::stopImport()
         m_importStop->store(true);
     m_importStop.reset();
     dropPairing();
-    dropTakeIn();
+    // Annotations that began to leave the pages are taken in whole, or a
+    // save at quit would write the document without them.
+    if (!(m_session.takeInChangedDocument() && settleTakeIn()))
+        dropTakeIn();
     // Pictures nobody waits for are made by whoever asks for them later.
     if (m_picturesStop)
         m_picturesStop->store(true);

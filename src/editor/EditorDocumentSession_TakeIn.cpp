@@ -1,7 +1,9 @@
 // Taking in thousands of the PDF's own annotations, read off the UI thread,
-// a fraction of a frame at a time: the steps read the document and take
-// note of what the load will do; the last one does it, so that between
-// steps the document, the store and what the window draws are as they were.
+// a fraction of a frame at a time: the first steps only read the document
+// and take note of what the load will do, so that until then the load can
+// be given up; the next take what leaves the pages off them, page after
+// page; the last fills the store. Whatever reads the document and its
+// annotations as a whole finishes them first (see EditorDocumentLoader).
 #include "editor/EditorDocumentSession.h"
 
 #include "interchange/NativePDFAnnotationConverter_Import.h"
@@ -10,7 +12,6 @@
 #include "platform/pdf/PdfObject.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 namespace davu {
 
