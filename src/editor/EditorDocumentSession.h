@@ -194,12 +194,13 @@ public:
                                      std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read = nullptr);
     // loadAnnotations of the PDF's own annotations already read (`read`),
     // in steps of a fraction of a frame each, so that the window answers
-    // while thousands are taken in. The steps only read the document and
-    // take note; the last takes everything in at once, leaving the store
-    // and the document as loadAnnotations does. The load stays pending
-    // until then. None where there are no steps to take: the load was
-    // done at once (a sidecar stands in for the read), and this is its report.
-    // `read` is taken only where there are steps.
+    // while thousands are taken in: steps that only read the document and
+    // take note, then steps that take what leaves the pages off them, then
+    // one that fills the store, leaving the store and the document as
+    // loadAnnotations does. The load stays pending until then. None where
+    // there are no steps to take: the load was done at once (a sidecar
+    // stands in for the read), and this is its report. `read` is taken only
+    // where there are steps.
     std::optional<EditorLoadReport> beginTakingIn(const std::optional<EditorFileFacts>& facts,
                                                   std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& read);
     bool takingIn() const { return bool(m_takeIn); }

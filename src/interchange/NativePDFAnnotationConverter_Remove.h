@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+
 namespace davu::NativePDFAnnotationConverter {
 
 // A page with annotations and what it lists.
