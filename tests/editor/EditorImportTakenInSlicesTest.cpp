@@ -6,6 +6,9 @@
 // behind.
 #include "editor/EditorDetachedImport.h"
 #include "editor/EditorDocumentLoader.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorViewController.h"
+#include "pages/PageManagerViewController.h"
 #include "model/AnnotationStore.h"
 #include "model/AnyAnnotation.h"
 #include "model/ImageStorageService.h"
@@ -138,6 +141,22 @@ private:
 
 } // namespace
 
+namespace {
+
+// The load in one step, in place, and what a save then writes.
+void loadInOneStep(const QString& path, Settled& whole, ListedTypes& saved)
+{
+    test::SessionPieces pieces;
+    pieces.session.pdfFileURL = path;
+    pieces.session.load(PdfDocument::openFile(path).value());
+    whole = settledLoad(pieces.session);
+    const SaveResult<QByteArray> written = pieces.session.exportPDFData(true);
+    ASSERT_TRUE(written.ok());
+    saved = listedByType(PdfDocument::openData(written.value()).value());
+}
+
+} // namespace
+
 TEST(EditorImportTakenInSlices, WhatArrivesBetweenSlicesFindsTheLoadAsOneStepLeavesIt)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
@@ -149,15 +168,7 @@ TEST(EditorImportTakenInSlices, WhatArrivesBetweenSlicesFindsTheLoadAsOneStepLea
     // The load in one step, in place, and the file a save then writes.
     Settled whole;
     ListedTypes wholeSaved;
-    {
-        test::SessionPieces pieces;
-        pieces.session.pdfFileURL = path;
-        pieces.session.load(PdfDocument::openFile(path).value());
-        whole = settledLoad(pieces.session);
-        const SaveResult<QByteArray> saved = pieces.session.exportPDFData(true);
-        ASSERT_TRUE(saved.ok());
-        wholeSaved = listedByType(PdfDocument::openData(saved.value()).value());
-    }
+    loadInOneStep(path, whole, wholeSaved);
     ASSERT_GE(whole.originals, 400);
     ASSERT_FALSE(whole.taken.isEmpty());
 
@@ -234,4 +245,39 @@ TEST(EditorImportTakenInSlices, WhatArrivesBetweenSlicesFindsTheLoadAsOneStepLea
         }
         loader.reset();
     }
+}
+
+// The page manager reads the document and its annotations as a whole: one
+// opened while annotations leave the pages finds them all taken in.
+TEST(EditorImportTakenInSlices, ThePageManagerOpensOnTheWholeLoad)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    test::TempEnvironment env;
+    const QString path = notesInRounds(env.root(), 20);
+    ASSERT_FALSE(path.isEmpty());
+    Settled whole;
+    ListedTypes saved;
+    loadInOneStep(path, whole, saved);
+
+    auto editor = std::make_unique<EditorViewController>();
+    EditorDocumentSession& session = editor->session();
+    session.takeInStepUnits = 4;
+    editor->loader().setPendingDocument(PdfDocument::openFile(path).value());
+    editor->setPdfFileURL(path);
+    editor->loader().loadPendingDocument();
+    editor->resize(1200, 820);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    BetweenSlices between([&] { return session.takeInChangedDocument(); },
+                          [&] { editor->pages().openPageManager(); });
+    test::waitFor([&] { return between.acted() || editor->loader().isLoaded(); });
+    ASSERT_TRUE(between.acted());
+    EXPECT_TRUE(editor->loader().isLoaded());
+    EXPECT_FALSE(session.takingIn());
+    EXPECT_TRUE(settledLoad(session) == whole);
+    PageManagerViewController* sheet = editor->pages().pageManager();
+    ASSERT_NE(sheet, nullptr);
+    sheet->quiet = true;
+    sheet->reject();
+    editor.reset();
 }
