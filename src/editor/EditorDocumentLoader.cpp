@@ -33,6 +33,8 @@ EditorDocumentLoader::EditorDocumentLoader(EditorDocumentSession& session, PageV
 
 EditorDocumentLoader::~EditorDocumentLoader()
 {
+    // What is being taken in goes with the window.
+    dropTakeIn();
     stopImport();
     letGoOfPictures();
 }
@@ -62,6 +64,10 @@ void EditorDocumentLoader::stopImport()
         m_importStop->store(true);
     m_importStop.reset();
     dropPairing();
+    // Annotations that began to leave the pages are taken in whole, or a
+    // save at quit would write the document without them.
+    if (!(m_session.takeInChangedDocument() && settleTakeIn()))
+        dropTakeIn();
     // Pictures nobody waits for are made by whoever asks for them later.
     if (m_picturesStop)
         m_picturesStop->store(true);
@@ -93,6 +99,8 @@ void EditorDocumentLoader::loadPendingDocument()
     }
     m_initialLoadDone = false;
     m_loaded = false;
+    // What the load before read is dropped with its pictures.
+    dropTakeIn();
     m_session.adopt(std::move(chosen));
     PageView* pageView = &m_pageView;
     pageView->setDocument(m_session.pdfDocument);
@@ -175,6 +183,9 @@ void EditorDocumentLoader::factsRead(quint64 load, const std::optional<EditorFil
 void EditorDocumentLoader::completeLoad()
 {
     if (!m_session.annotationsPending())
+        return;
+    // What was read is being taken in: the rest is taken here and now.
+    if (settleTakeIn())
         return;
     // An import under way stops, and is dropped when it comes back: this
     // one reads the document here and now.
@@ -319,13 +330,71 @@ void EditorDocumentLoader::pairSlice()
         return;
     }
     const std::unique_ptr<Pairing> done = std::move(m_pairing);
-    applyLoad(done->facts, &done->paired);
-    // A sidecar stored meanwhile was taken instead.
-    if (m_lastLoad.source == AnnotationSource::sidecar) {
+    // Taken in a slice at a time too; a sidecar stored meanwhile is loaded
+    // at once instead.
+    m_initialLoadDone = false;
+    const std::optional<EditorLoadReport> atOnce = m_session.beginTakingIn(done->facts, done->paired);
+    m_initialLoadDone = true;
+    if (atOnce) {
         for (const auto& unused : done->paired)
             EditorDetachedImport::discard(unused.model, *m_session.imageService);
+        m_importLoad = 0;
+        loaded(*atOnce);
         return;
     }
+    m_takingIn = std::make_unique<TakingIn>(TakingIn{done->facts, std::move(done->promised)});
+    QTimer::singleShot(0, this, &EditorDocumentLoader::takeInSlice);
+}
+
+void EditorDocumentLoader::takeInSlice()
+{
+    if (!m_takingIn || !m_session.takingIn())
+        return;
+    // Pages arranged or edited meanwhile are read again as they are now,
+    // unless annotations already left them.
+    if (!m_session.takeInStands() && !m_session.takeInChangedDocument()) {
+        const std::optional<EditorFileFacts> facts = m_takingIn->facts;
+        dropTakeIn();
+        applyLoad(facts, nullptr);
+        return;
+    }
+    m_initialLoadDone = false;
+    const std::optional<EditorLoadReport> report = m_session.takeInStep();
+    m_initialLoadDone = true;
+    ++takeInSlices;
+    if (report) {
+        takenIn(*report);
+        return;
+    }
+    // A timer, not a posted call: input waiting is handled in between.
+    QTimer::singleShot(0, this, &EditorDocumentLoader::takeInSlice);
+}
+
+bool EditorDocumentLoader::settleTakeIn()
+{
+    if (!m_takingIn || !m_session.takingIn() || (!m_session.takeInStands() && !m_session.takeInChangedDocument()))
+        return false;
+    m_initialLoadDone = false;
+    const EditorLoadReport report = m_session.finishTakingIn();
+    m_initialLoadDone = true;
+    takenIn(report);
+    return true;
+}
+
+void EditorDocumentLoader::dropTakeIn()
+{
+    m_takingIn.reset();
+    for (const AnyAnnotation& model : m_session.dropTakingIn())
+        EditorDetachedImport::discard(model, *m_session.imageService);
+}
+
+void EditorDocumentLoader::takenIn(const EditorLoadReport& report)
+{
+    const std::unique_ptr<TakingIn> done = std::move(m_takingIn);
+    m_importLoad = 0;
+    loaded(report);
+    if (!done)
+        return;
     for (const auto& [page, names] : done->promised)
         m_takenInPictures.insert(m_takenInPictures.end(), names.begin(), names.end());
     m_promisedPictures = std::move(done->promised);
@@ -432,8 +501,14 @@ void EditorDocumentLoader::applyLoad(const std::optional<EditorFileFacts>& facts
         return;
     m_importLoad = 0;
     m_initialLoadDone = false;
-    m_lastLoad = m_session.loadAnnotations(facts, read);
+    const EditorLoadReport report = m_session.loadAnnotations(facts, read);
     m_initialLoadDone = true;
+    loaded(report);
+}
+
+void EditorDocumentLoader::loaded(const EditorLoadReport& report)
+{
+    m_lastLoad = report;
     // Pages whose annotations left the document for the canvas draw again.
     const QList<int> changed(m_lastLoad.pagesLosingAnnotations.begin(), m_lastLoad.pagesLosingAnnotations.end());
     if (!changed.isEmpty())

@@ -45,6 +45,11 @@ public:
     // Finishes a load still waiting for its annotations, here and now (a
     // save cannot wait for it).
     void completeLoad();
+    // Finishes here and now the taking in of what a worker read, which the
+    // window otherwise does a slice at a time: whatever reads the document
+    // and its annotations as a whole (the page manager) calls it first.
+    // False where nothing was being taken in.
+    bool settleTakeIn();
     // Reads the file facts (the whole-file digest) on a worker; empty means
     // EditorDocumentSession::readFileFacts. Tests put a slow reader here.
     std::function<EditorFileFacts(const AnnotationStorageService&, const QString&)> factsReader;
@@ -55,8 +60,10 @@ public:
     bool initialLoadDone() const { return m_initialLoadDone; }
     const EditorLoadReport& lastLoad() const { return m_lastLoad; }
 
-    // The most reads paired in one turn of the event loop (for tests).
+    // The most reads paired in one turn of the event loop, and the turns
+    // that took them in (for tests).
     int largestPairedSlice = 0;
+    int takeInSlices = 0;
 
     // Carried out once the load is complete.
     std::optional<EditorLaunchAction> launchAction;
@@ -102,6 +109,13 @@ private:
     // then, once all are, takes them in.
     void pairSlice();
     void dropPairing();
+    // Takes the next slice of the paired reads in; once all are, the load
+    // is complete.
+    void takeInSlice();
+    void dropTakeIn();
+    void takenIn(const EditorLoadReport& report);
+    // What a load ends with: the pages redrawn, the views told.
+    void loaded(const EditorLoadReport& report);
     // The pages on screen and around them, nearest first.
     std::vector<int> pagesAround() const;
     // The pictures of the pages on screen and around them still promised
@@ -140,6 +154,12 @@ private:
         std::map<int, QStringList> promised;
     };
     std::unique_ptr<Pairing> m_pairing;
+    // The paired reads being taken in by the session.
+    struct TakingIn {
+        std::optional<EditorFileFacts> facts;
+        std::map<int, QStringList> promised;
+    };
+    std::unique_ptr<TakingIn> m_takingIn;
     // The pictures the last import promised and no page has asked for yet,
     // by page; set when they are no longer wanted.
     std::map<int, QStringList> m_promisedPictures;

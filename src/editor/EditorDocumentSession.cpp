@@ -25,15 +25,6 @@
 
 namespace davu {
 
-EditorDocumentSession::EditorDocumentSession()
-    : store(std::make_shared<AnnotationStore>())
-    , storageService(std::make_shared<AnnotationStorageService>())
-    , imageService(std::make_shared<ImageStorageService>())
-    , audioService(std::make_shared<AudioStorageService>())
-    , attachmentService(std::make_shared<AttachmentStorageService>())
-{
-}
-
 PdfDocument makeBlankDocument()
 {
     auto opened = PdfDocument::openData(BlankDocument::blankPdfData(QSizeF(612, 792)));
@@ -87,6 +78,7 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
 
 void EditorDocumentSession::adopt(PdfDocument document)
 {
+    dropTakingIn();
     pdfDocument = document.isNull() ? makeBlankDocument() : std::move(document);
     passwordChosen = false;
     documentChanges = {};
@@ -103,11 +95,9 @@ void EditorDocumentSession::adopt(PdfDocument document)
     }
 }
 
-namespace {
-
 // An annotation as a rewritten copy of the document still shows it: a
 // protected document is rewritten decrypted, which renumbers its objects.
-QString rewriteFingerprint(const PdfAnnotation& annotation)
+QString EditorDocumentSession::rewriteFingerprint(const PdfAnnotation& annotation)
 {
     const QRectF r = annotation.bounds();
     return QStringLiteral("%1|%2|%3,%4,%5,%6|%7")
@@ -119,8 +109,6 @@ QString rewriteFingerprint(const PdfAnnotation& annotation)
         .arg(r.height(), 0, 'f', 2)
         .arg(annotation.contents());
 }
-
-} // namespace
 
 bool EditorDocumentSession::readsOwnAnnotations(const std::optional<EditorFileFacts>& facts) const
 {
@@ -134,6 +122,7 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
                                                         std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read)
 {
     EditorLoadReport report;
+    dropTakingIn();
     m_annotationsPending = false;
     keptEntries.clear();
     std::vector<AnyAnnotation> addedMeanwhile = store->annotations();
@@ -206,6 +195,14 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
     *blendModes = originals.blendModes();
     *showing = originals.showing();
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
+    fillStore(report, std::move(annotations), storedScale, std::move(addedMeanwhile));
+    return report;
+}
+
+void EditorDocumentSession::fillStore(EditorLoadReport& report, std::vector<AnyAnnotation> annotations,
+                                      const std::optional<MeasureScale>& storedScale,
+                                      std::vector<AnyAnnotation> addedMeanwhile)
+{
     report.annotationCount = int(annotations.size());
     for (AnyAnnotation& model : addedMeanwhile)
         annotations.push_back(std::move(model));
@@ -219,7 +216,6 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
     signedSaveState = !pdfFileURL.isEmpty() && isDigitallySigned(pdfFileURL) ? SignedSaveState::undecided
                                                                               : SignedSaveState::unsigned_;
     davuLog("[Editor]", "Loaded %d annotation(s)", report.annotationCount);
-    return report;
 }
 
 bool EditorDocumentSession::takesFromRewrittenCopy(const PdfAnnotation& annotation) const

@@ -62,6 +62,7 @@ struct EditorFileFacts {
 class EditorDocumentSession {
 public:
     EditorDocumentSession();
+    ~EditorDocumentSession();
 
     std::shared_ptr<AnnotationStore> store;
     std::shared_ptr<AnnotationStorageService> storageService;
@@ -191,6 +192,34 @@ public:
     void adopt(PdfDocument document);
     EditorLoadReport loadAnnotations(const std::optional<EditorFileFacts>& facts = std::nullopt,
                                      std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>* read = nullptr);
+    // loadAnnotations of the PDF's own annotations already read (`read`),
+    // in steps of a fraction of a frame each, so that the window answers
+    // while thousands are taken in: steps that only read the document and
+    // take note, then steps that take what leaves the pages off them, then
+    // one that fills the store, leaving the store and the document as
+    // loadAnnotations does. The load stays pending until then. None where
+    // there are no steps to take: the load was done at once (a sidecar
+    // stands in for the read), and this is its report. `read` is taken only
+    // where there are steps.
+    std::optional<EditorLoadReport> beginTakingIn(const std::optional<EditorFileFacts>& facts,
+                                                  std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& read);
+    bool takingIn() const { return bool(m_takeIn); }
+    // The steps stand while the document they read is the one held, its
+    // pages neither arranged nor edited.
+    bool takeInStands() const;
+    // Whether the steps began to take annotations off the document's pages:
+    // from then on only finishing them leaves the document whole.
+    bool takeInChangedDocument() const;
+    // The next step: the report once the last one was taken.
+    std::optional<EditorLoadReport> takeInStep();
+    // Every step left, here and now.
+    EditorLoadReport finishTakingIn();
+    // The steps given up, nothing taken in (only before they changed the
+    // document): the models they read.
+    std::vector<AnyAnnotation> dropTakingIn();
+    // The most work units (annotations or pages) one step takes; a step
+    // also ends once it took a few milliseconds.
+    int takeInStepUnits = 512;
     // Whether loadAnnotations would read the PDF's own annotations: no
     // sidecar is stored for the file.
     bool readsOwnAnnotations(const std::optional<EditorFileFacts>& facts) const;
@@ -245,6 +274,18 @@ public:
     static MeasureScale settledScale(const std::vector<AnyAnnotation>& annotations);
 
 private:
+    // An annotation as a rewritten copy of the document still shows it.
+    static QString rewriteFingerprint(const PdfAnnotation& annotation);
+    struct TakeIn;
+    std::unique_ptr<TakeIn> m_takeIn;
+    // The reading steps of the take-in, then those that take annotations
+    // off the pages, as many as a step takes (all of them when `whole`):
+    // true once none is left.
+    bool readForTakeIn(bool whole);
+    bool takeOffForTakeIn(bool whole);
+    // What every load ends with: the store filled, the signature looked for.
+    void fillStore(EditorLoadReport& report, std::vector<AnyAnnotation> annotations,
+                   const std::optional<MeasureScale>& storedScale, std::vector<AnyAnnotation> addedMeanwhile);
     bool m_annotationsPending = false;
     // What opened the document, kept once the password commands changed currentUserPassword.
     std::optional<QString> m_documentPassword;

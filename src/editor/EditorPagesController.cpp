@@ -77,6 +77,8 @@ PageManagerViewController* EditorPagesController::pageManager() const
 
 void EditorPagesController::openPageManager()
 {
+    if (!m_pageManager)
+        emit pageManagerOpening();
     const PdfDocument document = m_pageView->document();
     if (document.isNull() || document.pageCount() == 0)
         return;

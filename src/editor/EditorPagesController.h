@@ -73,6 +73,9 @@ signals:
     void documentReplaced(const PdfDocument& document);
     // The page manager's result is in place: the canvas and Undo draw again.
     void pageManagerApplied();
+    // The page manager is about to read the document and its annotations:
+    // a load under way finishes taking them in first.
+    void pageManagerOpening();
 
 private:
     void wireAnnotationList();

@@ -122,6 +122,10 @@ void EditorViewController::wirePages()
     connect(m_pages.get(), &EditorPagesController::pagesShowNewDocument, this,
             [this] { m_canvas->attach(m_geometry); });
     connect(m_pages.get(), &EditorPagesController::documentReplaced, this, &EditorViewController::documentReplaced);
+    connect(m_pages.get(), &EditorPagesController::pageManagerOpening, this, [this] {
+        if (m_loader)
+            m_loader->settleTakeIn();
+    });
     connect(m_pages.get(), &EditorPagesController::pageManagerApplied, this, [this] {
         m_canvas->update();
         refreshUndoRedoButtons();

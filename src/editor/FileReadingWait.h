@@ -1,7 +1,10 @@
 #pragma once
-// Work that reads a whole file, run off the UI thread while a save waits for
-// it: the window stays drawn (it takes no input meanwhile), and once the
-// wait takes a moment a note over it says what is being read.
+// Work that reads a whole file or makes the pictures a sidecar names, run
+// off the UI thread while a save waits for it: the window stays drawn and
+// answers what only moves through the document (scrolling, the keys that
+// page and move, the pointer's moves); what would change, save or close it
+// is not taken until the save is over. Once the wait takes a moment a note
+// over the window says what is being read.
 #include <QString>
 
 #include <functional>

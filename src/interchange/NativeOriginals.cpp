@@ -48,9 +48,15 @@ BlendModes NativeOriginals::blendModes() const
 {
     BlendModes out;
     for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
-        if (const BlendMode mode = it->blendMode ? *it->blendMode : listedBlendMode(it->source); mode != BlendMode::normal)
-            out.insert(it.key(), mode);
+        listBlendMode(it.key(), *it, out);
     return out;
+}
+
+void NativeOriginals::listBlendMode(const QUuid& id, const NativeOriginal& original, BlendModes& into)
+{
+    if (const BlendMode mode = original.blendMode ? *original.blendMode : listedBlendMode(original.source);
+        mode != BlendMode::normal)
+        into.insert(id, mode);
 }
 
 BlendMode NativeOriginals::listedBlendMode(const PdfAnnotation& source)
@@ -69,16 +75,20 @@ BlendMode NativeOriginals::listedBlendMode(const PdfAnnotation& source)
 AnnotationShowing NativeOriginals::showing() const
 {
     AnnotationShowing out;
-    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
-        if (it->source.isNull())
-            continue;
-        out.clippedToPage.insert(it.key());
-        if (!AppearanceLessAnnotations::isShownByItsFlags(it->source, PdfShownAnnotations::onScreen))
-            out.hidden.insert(it.key());
-        else if (it->readersLook)
-            out.drawnByReaders.insert(it.key(), {it->asRead, *it->readersLook});
-    }
+    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
+        listShowing(it.key(), *it, out);
     return out;
+}
+
+void NativeOriginals::listShowing(const QUuid& id, const NativeOriginal& original, AnnotationShowing& into)
+{
+    if (original.source.isNull())
+        return;
+    into.clippedToPage.insert(id);
+    if (!AppearanceLessAnnotations::isShownByItsFlags(original.source, PdfShownAnnotations::onScreen))
+        into.hidden.insert(id);
+    else if (original.readersLook)
+        into.drawnByReaders.insert(id, {original.asRead, *original.readersLook});
 }
 
 NativeOriginals NativeOriginals::fromMarked(const PdfDocument& document, const std::vector<AnyAnnotation>& models)

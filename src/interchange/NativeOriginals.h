@@ -38,6 +38,7 @@ public:
     void add(NativeOriginal original);
     // For the model `id`: a copy of the one `original` was read for.
     void add(const QUuid& id, NativeOriginal original);
+    void reserve(qsizetype count) { m_byId.reserve(count); }
     const NativeOriginal* find(const QUuid& id) const;
     // Whether a model was read from `annotation` (the same object of the same document).
     bool hasSource(const PdfAnnotation& annotation) const;
@@ -53,6 +54,11 @@ public:
     // clipped to their page (every one read from the file), and how readers
     // draw those without a drawing of their own.
     AnnotationShowing showing() const;
+    // What blendModes and showing list for the one original of the model
+    // `id`, added to `into`: a load that adds its originals a slice at a
+    // time lists them as it goes.
+    static void listBlendMode(const QUuid& id, const NativeOriginal& original, BlendModes& into);
+    static void listShowing(const QUuid& id, const NativeOriginal& original, AnnotationShowing& into);
     bool isEmpty() const { return m_byId.isEmpty(); }
     int size() const { return int(m_byId.size()); }
 

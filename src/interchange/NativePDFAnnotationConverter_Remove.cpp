@@ -1,12 +1,11 @@
 // Taking the native annotations we draw ourselves out of an open document.
-#include "interchange/NativePDFAnnotationConverter.h"
+#include "interchange/NativePDFAnnotationConverter_Remove.h"
 
 #include "interchange/PrivateKeys.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfObject.h"
 
 #include <QHash>
-#include "platform/pdf/PdfPage.h"
 
 namespace davu::NativePDFAnnotationConverter {
 
@@ -69,79 +68,91 @@ bool canRebuild(const PdfAnnotation& a)
     return true;
 }
 
-int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds, std::set<int>* changedPages)
+std::optional<ListedPage> listPage(const PdfDocument& document, int index, Listings& listings)
+{
+    PdfPage page = document.page(index);
+    if (page.isNull())
+        return std::nullopt;
+    QList<PdfAnnotation> annotations = page.annotations();
+    for (const PdfAnnotation& a : annotations)
+        ++listings[PdfObject::annotationDictionary(a).objectNumber()];
+    return ListedPage{index, std::move(page), std::move(annotations)};
+}
+
+QList<PdfAnnotation> managedOn(const ListedPage& listed, const Listings& listings, const RebuildTest& rebuilds)
 {
     const RebuildTest& test = rebuilds ? rebuilds : RebuildTest(canRebuild);
     const QSet<QString>& managed = managedSubtypes();
-    int removed = 0;
-    // Only pages with annotations can lose any; the rest are not looked up.
     // An object listed twice (pages sharing it) is never read into a model,
     // so it stays wherever it is listed.
-    struct Listed {
-        int index;
-        PdfPage page;
-        QList<PdfAnnotation> annotations;
-    };
-    std::vector<Listed> pages;
-    QHash<int, int> listings;
-    for (const int i : document.pagesWithAnnotations()) {
-        PdfPage page = document.page(i);
-        if (page.isNull())
-            continue;
-        QList<PdfAnnotation> annotations = page.annotations();
-        for (const PdfAnnotation& a : annotations)
-            ++listings[PdfObject::annotationDictionary(a).objectNumber()];
-        pages.push_back({i, page, std::move(annotations)});
-    }
     const auto shared = [&listings](const PdfAnnotation& a) {
         return listings.value(PdfObject::annotationDictionary(a).objectNumber()) > 1;
     };
-    for (auto& [index, page, annotations] : pages) {
-        QList<PdfAnnotation> collected;
-        // Managed annotations that stay because nothing can rebuild them (object numbers).
-        QSet<int> kept;
-        const auto keep = [&kept](const PdfAnnotation& a) {
-            kept.insert(PdfObject::annotationDictionary(a).objectNumber());
-        };
-        for (const PdfAnnotation& x : annotations) {
-            const QString type = x.type();
-            if ((type != QLatin1String("Popup") && managed.contains(type)) || isEmbeddedMedia(type)) {
-                if (!shared(x) && test(x))
-                    collected.append(x);
-                else
-                    keep(x);
-            } else if (type == QLatin1String("Link") && !shared(x)) {
-                const QVariant mark = x.value(PrivateKeys::link);
-                if (mark.typeId() == QMetaType::QString && mark.toString() == QLatin1String("1"))
-                    collected.append(x);
-            }
-        }
-        for (const PdfAnnotation& x : annotations) {
-            if (x.type() != QLatin1String("Popup"))
-                continue;
-            // A parent's own popup (the one its /Popup names) stays only with
-            // a parent that stays: a form field's, a foreign kind's, or a
-            // managed one nothing can rebuild; a save makes the others anew.
-            // A popup that names a parent which does not name it back is none
-            // of ours: it stays as it came, and the save links it to what
-            // its parent becomes.
-            const PdfAnnotation parent = x.parent();
-            const QString parentType = parent.isNull() ? QString() : parent.type();
-            const bool stays = !parent.isNull() && !parentType.isEmpty()
-                               && ((!managed.contains(parentType) && !isEmbeddedMedia(parentType))
-                                   || kept.contains(PdfObject::annotationDictionary(parent).objectNumber())
-                                   || parent.popup() != x);
-            if (!stays && !shared(x))
+    QList<PdfAnnotation> collected;
+    // Managed annotations that stay because nothing can rebuild them (object numbers).
+    QSet<int> kept;
+    const auto keep = [&kept](const PdfAnnotation& a) { kept.insert(PdfObject::annotationDictionary(a).objectNumber()); };
+    for (const PdfAnnotation& x : listed.annotations) {
+        const QString type = x.type();
+        if ((type != QLatin1String("Popup") && managed.contains(type)) || isEmbeddedMedia(type)) {
+            if (!shared(x) && test(x))
+                collected.append(x);
+            else
+                keep(x);
+        } else if (type == QLatin1String("Link") && !shared(x)) {
+            const QVariant mark = x.value(PrivateKeys::link);
+            if (mark.typeId() == QMetaType::QString && mark.toString() == QLatin1String("1"))
                 collected.append(x);
         }
-        if (collected.isEmpty())
+    }
+    for (const PdfAnnotation& x : listed.annotations) {
+        if (x.type() != QLatin1String("Popup"))
             continue;
-        // Removing an annotation takes its popup along, so count what left.
-        page.removeAnnotations(collected);
-        const int taken = int(annotations.size() - page.annotations().size());
+        // A parent's own popup (the one its /Popup names) stays only with
+        // a parent that stays: a form field's, a foreign kind's, or a
+        // managed one nothing can rebuild; a save makes the others anew.
+        // A popup that names a parent which does not name it back is none
+        // of ours: it stays as it came, and the save links it to what
+        // its parent becomes.
+        const PdfAnnotation parent = x.parent();
+        const QString parentType = parent.isNull() ? QString() : parent.type();
+        const bool stays = !parent.isNull() && !parentType.isEmpty()
+                           && ((!managed.contains(parentType) && !isEmbeddedMedia(parentType))
+                               || kept.contains(PdfObject::annotationDictionary(parent).objectNumber())
+                               || parent.popup() != x);
+        if (!stays && !shared(x))
+            collected.append(x);
+    }
+    return collected;
+}
+
+int takeOff(ListedPage& listed, const QList<PdfAnnotation>& leaving)
+{
+    if (leaving.isEmpty())
+        return 0;
+    // Removing an annotation takes its popup along, so count what left the
+    // list (read as it stands: listing the page's annotations again would
+    // cost more than the removal).
+    const auto listedNow = [&listed] { return PdfObject::pageDictionary(listed.page).get(u"Annots").size(); };
+    const int before = listedNow();
+    listed.page.removeAnnotations(leaving);
+    return before - listedNow();
+}
+
+int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds, std::set<int>* changedPages)
+{
+    // Only pages with annotations can lose any; the rest are not looked up.
+    std::vector<ListedPage> pages;
+    Listings listings;
+    for (const int i : document.pagesWithAnnotations())
+        if (std::optional<ListedPage> listed = listPage(document, i, listings))
+            pages.push_back(std::move(*listed));
+    int removed = 0;
+    for (ListedPage& listed : pages) {
+        const int taken = takeOff(listed, managedOn(listed, listings, rebuilds));
         removed += taken;
         if (changedPages && taken > 0)
-            changedPages->insert(index);
+            changedPages->insert(listed.index);
     }
     if (removed >= 1)
         davuLog("[PDFAnnotation]", "Removed %d managed native annotations from memory", removed);
