@@ -4,9 +4,33 @@
 #include "PdfDocument.h"
 #include "base/PdfDocumentState.h"
 
+#include <vector>
+
 namespace davu {
+namespace {
+
+struct BatchEntry {
+    std::shared_ptr<PdfDocumentState> doc;
+    std::unique_ptr<detail::AnnotationRenderCache> cache;
+};
+
+// The caches made for the batch standing on this thread.
+thread_local std::vector<BatchEntry>* batch = nullptr;
+
+} // namespace
 
 namespace detail {
+
+AnnotationRenderCache* renderCacheFor(const std::shared_ptr<PdfDocumentState>& doc)
+{
+    if (doc->renderCache || !batch)
+        return doc->renderCache;
+    auto made = std::make_unique<AnnotationRenderCache>();
+    made->ofBatch = true;
+    doc->renderCache = made.get();
+    batch->push_back({doc, std::move(made)});
+    return doc->renderCache;
+}
 
 void dropRenderedPage(AnnotationRenderCache* cache)
 {
@@ -40,8 +64,9 @@ PdfAnnotationRenderScope::PdfAnnotationRenderScope(const PdfDocument& document) 
     if (!d->doc)
         return;
     DocLock lock(d->doc->mutex);
-    // Scopes nest: the innermost one keeps the page.
-    d->previous = d->doc->renderCache;
+    // Scopes nest: the innermost one keeps the page. A batch's cache is not
+    // handed back: the batch may end first, and its own end lets it go.
+    d->previous = d->doc->renderCache && d->doc->renderCache->ofBatch ? nullptr : d->doc->renderCache;
     d->doc->renderCache = &d->cache;
 }
 
@@ -52,6 +77,24 @@ PdfAnnotationRenderScope::~PdfAnnotationRenderScope()
     DocLock lock(d->doc->mutex);
     detail::dropRenderCache(&d->cache);
     d->doc->renderCache = d->previous;
+}
+
+PdfAnnotationRenderScope::Batch::Batch() : m_before(batch)
+{
+    batch = new std::vector<BatchEntry>;
+}
+
+PdfAnnotationRenderScope::Batch::~Batch()
+{
+    for (BatchEntry& entry : *batch) {
+        DocLock lock(entry.doc->mutex);
+        detail::dropRenderCache(entry.cache.get());
+        // Set over since by a scope, which hands back nothing of ours.
+        if (entry.doc->renderCache == entry.cache.get())
+            entry.doc->renderCache = nullptr;
+    }
+    delete batch;
+    batch = static_cast<std::vector<BatchEntry>*>(m_before);
 }
 
 } // namespace davu
