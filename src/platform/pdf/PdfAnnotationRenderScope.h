@@ -22,6 +22,7 @@ public:
     // from there, and that has no scope of its own, keeps its page and fonts
     // as under a scope until the batch ends: for drawings handed over
     // without their document (promised pictures), made a page at a time.
+    // The fonts a thread's batches load are kept for its next ones.
     class Batch {
     public:
         Batch();
