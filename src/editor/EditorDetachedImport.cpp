@@ -9,6 +9,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfAnnotationRenderScope.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -223,6 +224,9 @@ std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfD
 void makePictures(const std::vector<QString>& names, ImageStorageService& images,
                   const NativePDFAnnotationConverter::StopTest& stopped)
 {
+    // The names come a page at a time: each page is loaded once for its
+    // pictures, and their fonts are loaded once.
+    const PdfAnnotationRenderScope::Batch batch;
     for (const QString& name : names) {
         if (stopped && stopped())
             return;
@@ -239,6 +243,7 @@ void makePicturesBehind(std::vector<QString> names, std::shared_ptr<ImageStorage
         Dispatch::runGuarded("[Images]", [&] {
             // Only this pool's thread is lowered, and never raised again.
             setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kBehindNice);
+            const PdfAnnotationRenderScope::Batch batch;
             for (const QString& name : names) {
                 if (stopped && stopped())
                     break;

@@ -4,10 +4,10 @@
 #include "platform/core/DiskSync.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/QuickPng.h"
 
 #include <QFile>
 #include <QHash>
-#include <QImageWriter>
 #include <QPointer>
 
 #include <atomic>
@@ -35,13 +35,9 @@ QHash<QString, std::shared_ptr<Promise>>& promises()
     return *all;
 }
 
-// Qt's PNG writer maps a quality of 0 to 100 onto zlib's levels 9 to 0:
-// 80 is level 1, the quickest that still compresses.
-constexpr int quickestPngQuality = 80;
-
 // A file of thousands of drawings gives thousands of pictures: each is made
-// with the quickest compression (the file keeps the drawing itself, which
-// is what a save writes back), and written straight to its fresh name,
+// with a quick compression (the file keeps the drawing itself, which is what
+// a save writes back), and written straight to its fresh name,
 // which nothing else knows until the model holds it, without a disk flush
 // of its own (a sidecar naming them flushes them all in one pass).
 
@@ -90,9 +86,8 @@ bool PendingPictures::writeQuickPng(const QImage& picture, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    QImageWriter writer(&file, "png");
-    writer.setQuality(quickestPngQuality);
-    if (writer.write(picture) && file.flush()) {
+    const QByteArray png = QuickPng::encode(picture);
+    if (!png.isEmpty() && file.write(png) == png.size() && file.flush()) {
         file.close();
         if (file.error() == QFileDevice::NoError) {
             unflushed.store(true);

@@ -62,8 +62,8 @@ public:
     // picture written so far flushed to the disk: for what names the
     // pictures in a file of its own.
     static void makeFor(const std::vector<AnyAnnotation>& models, ImageStorageService& images);
-    // Writes a picture made of a drawing to its fresh name, quickly: the
-    // quickest compression, no flush to the disk of its own.
+    // Writes a picture made of a drawing to its fresh name, quickly: a quick
+    // compression, no flush to the disk of its own.
     static bool writeQuickPng(const QImage& picture, const QString& path);
     // The picture a model names, if any.
     static QString pictureOf(const AnyAnnotation& model);

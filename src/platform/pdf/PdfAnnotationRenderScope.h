@@ -18,6 +18,22 @@ public:
     PdfAnnotationRenderScope(const PdfAnnotationRenderScope&) = delete;
     PdfAnnotationRenderScope& operator=(const PdfAnnotationRenderScope&) = delete;
 
+    // While one stands on a thread, each document an appearance is drawn
+    // from there, and that has no scope of its own, keeps its page and fonts
+    // as under a scope until the batch ends: for drawings handed over
+    // without their document (promised pictures), made a page at a time.
+    // The fonts a thread's batches load are kept for its next ones.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        void* m_before;
+    };
+
 private:
     struct State;
     std::unique_ptr<State> d;

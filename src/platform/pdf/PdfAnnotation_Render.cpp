@@ -217,9 +217,10 @@ PdfResult<QImage> PdfAnnotation::renderAppearance(double scale) const
     if (image.isNull())
         return fail(PdfErrorCode::OutOfMemory, QStringLiteral("no memory for the image"));
     const fz_rect rect{float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
+    detail::AnnotationRenderCache* cache = detail::renderCacheFor(d->doc);
     const AnnotationJob job{d->doc.get(), page->obj, d->obj, rect, float(scale), image.width(), image.height(),
-                            int(image.bytesPerLine()), image.bits(), d->doc->renderCache};
-    detail::InlineAppearanceGuard unchanged(mu::context(), page->obj, d->obj, d->doc->renderCache);
+                            int(image.bytesPerLine()), image.bits(), cache};
+    detail::InlineAppearanceGuard unchanged(mu::context(), page->obj, d->obj, cache);
     mu::Caught caught = drawAnnotation(mu::context(), job);
     if (caught.failed())
         return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));
