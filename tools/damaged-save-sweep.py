@@ -506,12 +506,13 @@ def run_on_reading(others, k, pages_in, flat_in, flat, in_flats):
     return all(any(piece in r[j] for r in readings for j in range(pages_in) if j != k) for piece in pieces)
 
 
-def lone_reading_left(others, k, pages_in, flat_in, flat):
+def lone_reading_left(others, k, pages_in, flat_in, flat, compare):
     """Whether this reader read the input's page k as no other reader did (its
     own repair of a damaged object: a font given up on draws other glyphs),
-    and reads it in the output exactly as one of them read the input."""
+    and reads it in the output as one of them read the input (a turned page's
+    characters in any order, a watermark's own left out, as the step compares)."""
     flats = [squeeze(t[k]) for t in others if t is not None and len(t) == pages_in]
-    return bool(flat) and flat_in not in flats and flat in flats
+    return bool(flat) and flat_in not in flats and any(compare(f, flat) is None for f in flats)
 
 
 def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, compare=compare_texts, others=(),
@@ -652,7 +653,7 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited, comp
             verdict["disputed"] += 1
             verdict["bad"].append([k + 1, "disputed", at + 1])
             kind = None
-        elif kind == "other" and lone_reading_left(others, k, len(in_texts), flat_in, flat):
+        elif kind == "other" and lone_reading_left(others, k, len(in_texts), flat_in, flat, compare):
             verdict["disputed"] += 1
             verdict["bad"].append([k + 1, "disputed: read as another reader read the input", at + 1])
             kind = None
