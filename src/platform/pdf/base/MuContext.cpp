@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <QtGlobal>
 
@@ -23,8 +24,57 @@ namespace {
 // under the same lock. As a plain lock that stopped the thread for good
 // (reading the text of a merged file's page whose shading another file had
 // put in the store).
+//
+// Every MuPDF allocation takes that lock, for as long as one malloc, and
+// the import's workers allocate by the million while they parse: a lock
+// that puts a waiter to sleep at once spent a tenth of the import in the
+// kernel, waking and sleeping. This one spins briefly before it sleeps
+// (glibc's adaptive mutex), which a hold that short almost always outlasts,
+// and counts its owner's holds itself to stay recursive.
+class AllocationLock {
+public:
+    AllocationLock()
+    {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&m_mutex, &attr);
+        pthread_mutexattr_destroy(&attr);
+    }
+    AllocationLock(const AllocationLock&) = delete;
+    AllocationLock& operator=(const AllocationLock&) = delete;
+
+    void lock()
+    {
+        // Only this thread ever stores its own mark, so seeing it means it
+        // holds the lock already.
+        if (m_owner.load(std::memory_order_relaxed) == &threadMark) {
+            ++m_depth;
+            return;
+        }
+        pthread_mutex_lock(&m_mutex);
+        m_owner.store(&threadMark, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    void unlock()
+    {
+        if (--m_depth > 0)
+            return;
+        m_owner.store(nullptr, std::memory_order_relaxed);
+        pthread_mutex_unlock(&m_mutex);
+    }
+
+private:
+    static thread_local const char threadMark;
+    pthread_mutex_t m_mutex;
+    std::atomic<const char*> m_owner{nullptr};
+    int m_depth = 0;
+};
+
+thread_local const char AllocationLock::threadMark = 0;
+
 struct BaseContext {
-    std::recursive_mutex alloc;
+    AllocationLock alloc;
     std::mutex mutexes[FZ_LOCK_MAX];
     fz_locks_context locks{};
     fz_context* ctx = nullptr;
