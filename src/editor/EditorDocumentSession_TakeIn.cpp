@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace davu {
 
 namespace {
@@ -31,6 +33,20 @@ int numberOf(const PdfAnnotation& annotation)
 {
     return PdfObject::annotationDictionary(annotation).objectNumber();
 }
+
+// What one step may still do: up to `units` units and kStepNanoseconds,
+// or all of it where the take-in is finished whole.
+class StepBudget {
+public:
+    StepBudget(bool whole, int units) : m_whole(whole), m_units(std::max(1, units)) { m_clock.start(); }
+    bool more() { return m_whole || (++m_used <= m_units && m_clock.nsecsElapsed() < kStepNanoseconds); }
+
+private:
+    const bool m_whole;
+    const int m_units;
+    int m_used = 0;
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -142,12 +158,8 @@ bool EditorDocumentSession::takeInChangedDocument() const
 bool EditorDocumentSession::readForTakeIn(bool whole)
 {
     TakeIn& t = *m_takeIn;
-    QElapsedTimer clock;
-    clock.start();
-    int units = 0;
-    const auto more = [&] {
-        return whole || (++units <= std::max(1, takeInStepUnits) && clock.nsecsElapsed() < kStepNanoseconds);
-    };
+    StepBudget budget(whole, takeInStepUnits);
+    const auto more = [&budget] { return budget.more(); };
 
     // The models and what they were read from, with how each draws.
     while (t.nextRead < t.extracted.size() && more()) {
@@ -199,12 +211,8 @@ bool EditorDocumentSession::readForTakeIn(bool whole)
 bool EditorDocumentSession::takeOffForTakeIn(bool whole)
 {
     TakeIn& t = *m_takeIn;
-    QElapsedTimer clock;
-    clock.start();
-    int units = 0;
-    const auto more = [&] {
-        return whole || (++units <= std::max(1, takeInStepUnits) && clock.nsecsElapsed() < kStepNanoseconds);
-    };
+    StepBudget budget(whole, takeInStepUnits);
+    const auto more = [&budget] { return budget.more(); };
     if (!t.takingOff) {
         t.takingOff = true;
         // Voice notes and files go back in only by the incremental update
