@@ -20,6 +20,7 @@
 #include "editor/SessionPieces.h"
 #include "support/EventWait.h"
 #include "support/ExternalTools.h"
+#include "support/FirstPagesInRounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,17 +43,9 @@ const QString notesFixtures = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/fore
 // without drawings of their own, each round from copies of its own.
 QString notesInRounds(const QString& folder, int rounds)
 {
-    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
-    for (int i = 0; i < rounds; ++i)
-        for (const QString& name : {QStringLiteral("foreign-notes-turned-90"), QStringLiteral("foreign-without-appearances")}) {
-            const QString copy = QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(i));
-            if (!QFile::copy(notesFixtures + name + QStringLiteral(".pdf"), copy))
-                return {};
-            args << copy << QStringLiteral("1");
-        }
-    const QString out = QDir(folder).filePath(QStringLiteral("many.pdf"));
-    args << QStringLiteral("--") << out;
-    return test::runTool(QStringLiteral("qpdf"), args).exitCode == 0 ? out : QString();
+    return test::firstPagesInRounds(folder, notesFixtures,
+                                    {QStringLiteral("foreign-notes-turned-90"), QStringLiteral("foreign-without-appearances")},
+                                    rounds);
 }
 
 // Each page's annotations by type.

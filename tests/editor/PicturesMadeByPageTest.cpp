@@ -10,6 +10,7 @@
 
 #include "support/EventWait.h"
 #include "support/ExternalTools.h"
+#include "support/FirstPagesInRounds.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
@@ -34,18 +35,11 @@ const QString othersFixtures = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/for
 // its own, so that no annotation is listed twice.
 QString firstPagesOfOthers(const QString& folder)
 {
-    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
-    for (int round = 0; round < 2; ++round)
-        for (const char* name : {"foreign-notes-turned-90", "foreign-extra", "rich-co", "pdfjs-comments-p1",
-                                 "stamp-past-its-page", "foreign-sound"}) {
-            const QString copy = QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(QLatin1String(name)).arg(round));
-            if (!QFile::copy(othersFixtures + QLatin1String(name) + QStringLiteral(".pdf"), copy))
-                return {};
-            args << copy << QStringLiteral("1");
-        }
-    const QString out = QDir(folder).filePath(QStringLiteral("others.pdf"));
-    args << QStringLiteral("--") << out;
-    return test::runTool(QStringLiteral("qpdf"), args).exitCode == 0 ? out : QString();
+    return test::firstPagesInRounds(folder, othersFixtures,
+                                    {QStringLiteral("foreign-notes-turned-90"), QStringLiteral("foreign-extra"),
+                                     QStringLiteral("rich-co"), QStringLiteral("pdfjs-comments-p1"),
+                                     QStringLiteral("stamp-past-its-page"), QStringLiteral("foreign-sound")},
+                                    2, QStringLiteral("others.pdf"));
 }
 
 struct PromisedPicture {
