@@ -37,9 +37,15 @@ std::optional<QImage> ImageStorageService::loadImage(const QString& fileName)
         return std::nullopt;
     // A picture promised by a read of other programs' drawings is made by
     // the first who asks for it.
-    if (PendingPictures::isPending(fileName))
+    if (PendingPictures::isPending(fileName)) {
         if (std::optional<QImage> made = PendingPictures::make(fileName, *this))
             return made;
+        // Still promised: handed to a worker that may be writing its file
+        // now. Read half written, it would show torn; the asker is told
+        // once it is made.
+        if (PendingPictures::isPending(fileName))
+            return std::nullopt;
+    }
     QImage image(*path);
     if (image.isNull())
         return std::nullopt;
