@@ -2,8 +2,11 @@
 
 #include <QFile>
 
+#include <optional>
+
 #include "base/PdfClearStreams.h"
 #include "PdfDocumentCall.h"
+#include "PdfObjectState.h"
 #include "base/PdfDocumentState.h"
 #include "PdfPageScan.h"
 #include "PdfProtectionCopy.h"
@@ -440,6 +443,45 @@ int PdfDocument::indexOf(const PdfPage& page) const
     return page.index();
 }
 
+namespace {
+
+// A changed document read from a sound file, copied as that file with what
+// changed since appended, as a save appends it: only the changed objects are
+// written, where a copy written whole wrote every object of the file again.
+// None where anything is in doubt (damage, a repaired or leniently read
+// file, protection, objects a write took as empty): those are written
+// whole, mended as a write mends them.
+std::optional<PdfDocument> appendedCopy(const PdfDocument& document, PdfDocumentState& d)
+{
+    fz_context* ctx = mu::context();
+    int sound = 0;
+    mu::guarded(ctx, [&] { sound = !pdf_was_repaired(ctx, d.doc) && pdf_can_be_saved_incrementally(ctx, d.doc); });
+    if (!sound || d.encrypted || d.protectedAfterOpening || d.damageFound.value_or(false) || d.treeReadLeniently
+        || d.borrowed || d.repairedTableCompleted || !d.takenAsEmpty.empty() || !d.enteredBeyondRepair.empty())
+        return std::nullopt;
+    // The copy is the written bytes as the write's check opened them and
+    // read every page of: not opened a second time.
+    PdfDocument made;
+    PdfWriteOptions appended;
+    appended.incremental = true;
+    appended.check = [&made](const PdfDocument& written) {
+        made = written;
+        return PdfStatus();
+    };
+    if (!document.writeToData(appended).ok() || made.isNull() || made.isLocked())
+        return std::nullopt;
+    // Read as the document reads: through its own table, nothing found
+    // damaged on the way.
+    const std::shared_ptr<PdfDocumentState>& copy = PdfObjectAccess::doc(made);
+    const detail::PdfDocumentCall call(copy);
+    if (!call || copy->doc->repair_attempted || copy->damageFound.value_or(false) || copy->treeReadLeniently)
+        return std::nullopt;
+    copy->objectStreams = detail::keptObjectStreams(ctx, d);
+    return made;
+}
+
+} // namespace
+
 PdfResult<PdfDocument> PdfDocument::clone() const
 {
     const detail::PdfDocumentCall call(d);
@@ -463,6 +505,11 @@ PdfResult<PdfDocument> PdfDocument::clone() const
                 reopened.value().unlock(QString::fromUtf8(d->password));
             if (reopened.ok() && !reopened.value().isLocked())
                 return reopened;
+        }
+        // Changed since: the file again with the changes on top.
+        if (!caught.failed() && !unchanged) {
+            if (std::optional<PdfDocument> appended = appendedCopy(*this, *d))
+                return *appended;
         }
     }
     // Written as the raw layer reads it, which costs least; its saves
