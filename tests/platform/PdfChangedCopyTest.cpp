@@ -15,6 +15,7 @@
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/DamagedPdf.h"
+#include "support/ExternalToolsFinder.h"
 #include "support/FirstPagesInRounds.h"
 
 using namespace davu;
@@ -127,14 +128,19 @@ void expectSameReading(const PdfDocument& copy, const PdfDocument& whole)
 // objects removed; and all of them at once.
 TEST(PdfChangedCopy, ASoundFilesCopyIsTheFileWithTheChangesAndReadsAsAWholeCopy)
 {
+    DAVU_REQUIRE_TOOLS("qpdf");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = test::firstPagesInRounds(
+    const QString plain = test::firstPagesInRounds(
         dir.path(), othersFixtures,
         {QStringLiteral("foreign-notes-turned-90"), QStringLiteral("foreign-without-appearances"),
          QStringLiteral("rich-co")},
         2);
-    ASSERT_FALSE(path.isEmpty());
+    ASSERT_FALSE(plain.isEmpty());
+    // The same objects in object streams, under a cross-reference stream.
+    const QString packed = dir.filePath(QStringLiteral("packed.pdf"));
+    ASSERT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), plain, packed}).exitCode,
+              0);
 
     const auto takeOff = [](PdfDocument& d, int page) {
         const QList<PdfAnnotation> listed = d.page(page).annotations();
@@ -170,30 +176,33 @@ TEST(PdfChangedCopy, ASoundFilesCopyIsTheFileWithTheChangesAndReadsAsAWholeCopy)
              ASSERT_TRUE(d.removePage(5).ok());
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PdfDocument doc = PdfDocument::openFile(path).value();
-        const Reading before = readingOf(doc);
-        c.change(doc);
-        const PdfDocument whole = wholeWrittenCopy(doc);
-        ASSERT_FALSE(whole.isNull());
+    for (const QString& path : {plain, packed}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(path.toStdString());
+            SCOPED_TRACE(c.name);
+            PdfDocument doc = PdfDocument::openFile(path).value();
+            const Reading before = readingOf(doc);
+            c.change(doc);
+            const PdfDocument whole = wholeWrittenCopy(doc);
+            ASSERT_FALSE(whole.isNull());
 
-        PdfResult<PdfDocument> copy = doc.clone();
-        ASSERT_TRUE(copy.ok()) << copy.error().message.toStdString();
-        EXPECT_TRUE(appendedToTheFile(copy.value()));
-        expectSameReading(copy.value(), whole);
-        EXPECT_NE(readingOf(copy.value()).objects, before.objects);
+            PdfResult<PdfDocument> copy = doc.clone();
+            ASSERT_TRUE(copy.ok()) << copy.error().message.toStdString();
+            EXPECT_TRUE(appendedToTheFile(copy.value()));
+            expectSameReading(copy.value(), whole);
+            EXPECT_NE(readingOf(copy.value()).objects, before.objects);
 
-        // Making a copy leaves the document changed: the next copy holds
-        // the changes too.
-        PdfResult<PdfDocument> again = doc.clone();
-        ASSERT_TRUE(again.ok());
-        expectSameReading(again.value(), whole);
+            // Making a copy leaves the document changed: the next copy holds
+            // the changes too.
+            PdfResult<PdfDocument> again = doc.clone();
+            ASSERT_TRUE(again.ok());
+            expectSameReading(again.value(), whole);
 
-        // The copy is its own: changing it leaves the document and the file alone.
-        ASSERT_TRUE(copy.value().removePage(0).ok());
-        EXPECT_EQ(doc.pageCount(), whole.pageCount());
-        EXPECT_EQ(readingOf(PdfDocument::openFile(path).value()).objects, before.objects);
+            // The copy is its own: changing it leaves the document and the file alone.
+            ASSERT_TRUE(copy.value().removePage(0).ok());
+            EXPECT_EQ(doc.pageCount(), whole.pageCount());
+            EXPECT_EQ(readingOf(PdfDocument::openFile(path).value()).objects, before.objects);
+        }
     }
 }
 
