@@ -43,8 +43,8 @@ int numberOf(const PdfAnnotation& annotation)
 
 // How readers draw each model and how it blends, taken here from the copy
 // (the same objects as the document's) instead of on the UI thread; so are
-// the model's copy for the store and its annotations' fingerprints, which
-// the take-in would otherwise make there.
+// the fingerprints of its annotations, which the take-in would otherwise
+// make there.
 void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& extracted,
                const NativePDFAnnotationConverter::StopTest& stopped)
 {
@@ -59,7 +59,6 @@ void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& e
         e.model = std::move(original.asRead);
         e.blendMode = NativeOriginals::listedBlendMode(e.source);
         e.lookTaken = true;
-        e.stored = e.model;
         e.fingerprints.reserve(e.folded.size() + 1);
         e.fingerprints.append(EditorDocumentSession::rewriteFingerprint(e.source));
         for (const PdfAnnotation& f : e.folded)
@@ -173,7 +172,7 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
             const int page = int(e.model.pageIndex());
             reads.emplace_back(std::move(e.model), page, numberOf(e.source), std::move(folded),
                                std::move(e.readersLook), e.blendMode.value_or(BlendMode::normal),
-                               std::move(e.stored), std::move(e.fingerprints));
+                               std::move(e.fingerprints));
         }
         part = {};
     }
@@ -222,7 +221,7 @@ void pairInto(const PdfDocument& document, std::span<Read> reads, ImageStorageSe
             continue;
         }
         into.push_back({std::move(read.model), *source, std::move(folded), true, std::move(read.readersLook),
-                        read.blendMode, std::move(read.stored), std::move(read.fingerprints)});
+                        read.blendMode, std::move(read.fingerprints)});
     }
 }
 

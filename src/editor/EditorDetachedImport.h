@@ -35,9 +35,8 @@ struct Read {
     // How readers draw it and how it blends, taken from the copy.
     std::optional<AnyAnnotation> readersLook;
     BlendMode blendMode = BlendMode::normal;
-    // The model's copy for the store and the fingerprints of its source and
-    // folded annotations (see ExtractedAnnotation), made on the worker.
-    std::optional<AnyAnnotation> stored;
+    // The fingerprints of its source and folded annotations (see
+    // ExtractedAnnotation), taken from the copy.
     QList<QString> fingerprints;
 };
 

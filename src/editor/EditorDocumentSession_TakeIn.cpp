@@ -166,11 +166,7 @@ bool EditorDocumentSession::readForTakeIn(bool whole)
     // The models and what they were read from, with how each draws.
     while (t.nextRead < t.extracted.size() && more()) {
         Converter::ExtractedAnnotation& found = t.extracted[t.nextRead++];
-        // The copy for the store was made by the read where it could be.
-        if (found.stored)
-            t.annotations.push_back(std::move(*found.stored));
-        else
-            t.annotations.push_back(found.model);
+        t.annotations.push_back(found.model);
         const bool fingerprinted = found.fingerprints.size() == found.folded.size() + 1;
         t.rebuilt.insert(numberOf(found.source), fingerprinted ? found.fingerprints.at(0) : QString());
         for (qsizetype k = 0; k < found.folded.size(); ++k)

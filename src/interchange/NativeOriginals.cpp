@@ -14,10 +14,15 @@ namespace davu {
 void NativeOriginals::add(NativeOriginal original)
 {
     const QUuid id = original.asRead.id();
-    add(id, std::move(original));
+    place(id, std::move(original));
 }
 
 void NativeOriginals::add(const QUuid& id, NativeOriginal original)
+{
+    place(id, std::move(original));
+}
+
+void NativeOriginals::place(const QUuid& id, NativeOriginal&& original)
 {
     if (!original.readersLook && !original.lookTaken)
         original.readersLook = ReadersLook::of(original);

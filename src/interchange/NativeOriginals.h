@@ -72,6 +72,8 @@ public:
     static NativeOriginals fromMarked(const PdfDocument& document, const std::vector<AnyAnnotation>& models);
 
 private:
+    // Moved once, into the list: an original is large.
+    void place(const QUuid& id, NativeOriginal&& original);
     // The originals in a list of their own, found by id through a hash of
     // places: a hash of thousands of originals themselves moves each one
     // again every time its storage grows. The list is shared by copies, as

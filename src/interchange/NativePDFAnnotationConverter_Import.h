@@ -41,10 +41,8 @@ struct ExtractedAnnotation {
     bool lookTaken = false;
     std::optional<AnyAnnotation> readersLook = std::nullopt;
     std::optional<BlendMode> blendMode = std::nullopt;
-    // Made by such a read too, off the UI thread: the model's copy for the
-    // store (`model` stays with what it was read from), and how a rewritten
-    // copy of the document shows `source` and each of `folded`, in that order.
-    std::optional<AnyAnnotation> stored = std::nullopt;
+    // Taken by such a read too, off the UI thread: how a rewritten copy of
+    // the document shows `source` and each of `folded`, in that order.
     QList<QString> fingerprints = {};
 };
 
