@@ -220,8 +220,9 @@ void pairInto(const PdfDocument& document, std::span<Read> reads, ImageStorageSe
                 discard(read.model, *images);
             continue;
         }
-        into.push_back({std::move(read.model), *source, std::move(folded), true, std::move(read.readersLook),
-                        read.blendMode, std::move(read.fingerprints)});
+        // Made in place: no model moved twice.
+        into.emplace_back(std::move(read.model), *source, std::move(folded), true, std::move(read.readersLook),
+                          read.blendMode, std::move(read.fingerprints));
     }
 }
 
