@@ -114,6 +114,8 @@ std::optional<EditorLoadReport> EditorDocumentSession::beginTakingIn(
     t.originals.reserve(qsizetype(t.extracted.size()));
     t.rebuilt.reserve(qsizetype(t.extracted.size()) * 2);
     t.showing.clippedToPage.reserve(qsizetype(t.extracted.size()));
+    t.taken.reserve(qsizetype(t.extracted.size()));
+    t.listings.reserve(qsizetype(t.extracted.size()));
     t.pages = pdfDocument.pagesWithAnnotations();
     return std::nullopt;
 }
