@@ -320,7 +320,8 @@ void EditorDocumentLoader::pairSlice()
         ++end;
     // Moved straight from the reads into the paired list: each model is
     // large, and moving thousands twice shows.
-    const std::span<EditorDetachedImport::Read> slice(reads.begin() + qsizetype(pairing.next), reads.begin() + qsizetype(end));
+    const std::span<EditorDetachedImport::Read> slice(reads.begin() + qsizetype(pairing.next),
+                                                      reads.begin() + qsizetype(end));
     pairing.next = end;
     largestPairedSlice = std::max(largestPairedSlice, int(slice.size()));
     EditorDetachedImport::pairInto(m_session.pdfDocument, slice, m_session.imageService.get(), pairing.paired);

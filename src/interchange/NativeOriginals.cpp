@@ -127,8 +127,7 @@ NativeOriginals NativeOriginals::fromMarked(const PdfDocument& document, const s
                 continue;
             }
             NativeOriginal* existing = &originals.m_originals[*place];
-            if (native.type() == QLatin1String("Square")
-                       && existing->source.type() == QLatin1String("FreeText")) {
+            if (native.type() == QLatin1String("Square") && existing->source.type() == QLatin1String("FreeText")) {
                 existing->folded.append(native);
             } else if (native.type() == QLatin1String("FreeText")
                        && existing->source.type() == QLatin1String("Square")) {

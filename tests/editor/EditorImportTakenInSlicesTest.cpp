@@ -287,11 +287,10 @@ TEST(EditorImportTakenInSlices, TheReadTakesTheDocumentsOwnFingerprints)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString protectedPath = folder.filePath(QStringLiteral("rich-co-protected.pdf"));
-    ASSERT_EQ(test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("user"),
-                                                     QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
-                                                     notesFixtures + QStringLiteral("rich-co.pdf"), protectedPath})
-                  .exitCode,
-              0);
+    const QStringList encrypt{QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"),
+                              QStringLiteral("256"), QStringLiteral("--"),
+                              notesFixtures + QStringLiteral("rich-co.pdf"), protectedPath};
+    ASSERT_EQ(test::runTool(QStringLiteral("qpdf"), encrypt).exitCode, 0);
     const struct {
         const char* name;
         QString path;
@@ -309,7 +308,8 @@ TEST(EditorImportTakenInSlices, TheReadTakesTheDocumentsOwnFingerprints)
         if (!c.password.isEmpty())
             ASSERT_TRUE(document.unlock(c.password));
         ImageStorageService images;
-        const std::optional<std::vector<EditorDetachedImport::Read>> reads = EditorDetachedImport::readCopy(document, &images);
+        const std::optional<std::vector<EditorDetachedImport::Read>> reads =
+            EditorDetachedImport::readCopy(document, &images);
         ASSERT_TRUE(reads.has_value());
         ASSERT_GE(reads->size(), size_t(4));
         std::map<int, QHash<int, PdfAnnotation>> listed;
