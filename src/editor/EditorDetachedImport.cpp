@@ -1,5 +1,6 @@
 #include "editor/EditorDetachedImport.h"
 
+#include "editor/EditorDocumentSession.h"
 #include "interchange/AppearanceProbeSession.h"
 #include "interchange/DeferredPictures.h"
 #include "interchange/NativeOriginals.h"
@@ -41,7 +42,9 @@ int numberOf(const PdfAnnotation& annotation)
 }
 
 // How readers draw each model and how it blends, taken here from the copy
-// (the same objects as the document's) instead of on the UI thread.
+// (the same objects as the document's) instead of on the UI thread; so are
+// the fingerprints of its annotations, which the take-in would otherwise
+// make there.
 void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& extracted,
                const NativePDFAnnotationConverter::StopTest& stopped)
 {
@@ -56,6 +59,10 @@ void takeLooks(std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& e
         e.model = std::move(original.asRead);
         e.blendMode = NativeOriginals::listedBlendMode(e.source);
         e.lookTaken = true;
+        e.fingerprints.reserve(e.folded.size() + 1);
+        e.fingerprints.append(EditorDocumentSession::rewriteFingerprint(e.source));
+        for (const PdfAnnotation& f : e.folded)
+            e.fingerprints.append(EditorDocumentSession::rewriteFingerprint(f));
     }
 }
 
@@ -164,19 +171,17 @@ std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStor
                 folded.append(numberOf(f));
             const int page = int(e.model.pageIndex());
             reads.emplace_back(std::move(e.model), page, numberOf(e.source), std::move(folded),
-                               std::move(e.readersLook), e.blendMode.value_or(BlendMode::normal));
+                               std::move(e.readersLook), e.blendMode.value_or(BlendMode::normal),
+                               std::move(e.fingerprints));
         }
         part = {};
     }
     return reads;
 }
 
-std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfDocument& document,
-                                                                     std::vector<Read> reads,
-                                                                     ImageStorageService* images)
+void pairInto(const PdfDocument& document, std::span<Read> reads, ImageStorageService* images,
+              std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& into)
 {
-    std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> out;
-    out.reserve(reads.size());
     // Each page is looked up once, whatever the number of its models.
     std::map<int, QHash<int, PdfAnnotation>> listed;
     const auto annotationsOf = [&](int page) -> const QHash<int, PdfAnnotation>& {
@@ -215,10 +220,10 @@ std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfD
                 discard(read.model, *images);
             continue;
         }
-        out.push_back({std::move(read.model), *source, std::move(folded), true, std::move(read.readersLook),
-                       read.blendMode});
+        // Made in place: no model moved twice.
+        into.emplace_back(std::move(read.model), *source, std::move(folded), true, std::move(read.readersLook),
+                          read.blendMode, std::move(read.fingerprints));
     }
-    return out;
 }
 
 void makePictures(const std::vector<QString>& names, ImageStorageService& images,

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace davu {
@@ -34,6 +35,9 @@ struct Read {
     // How readers draw it and how it blends, taken from the copy.
     std::optional<AnyAnnotation> readersLook;
     BlendMode blendMode = BlendMode::normal;
+    // The fingerprints of its source and folded annotations (see
+    // ExtractedAnnotation), taken from the copy.
+    QList<QString> fingerprints;
 };
 
 // Any thread: the annotations of a copy of `document` (cloned here, read
@@ -43,13 +47,12 @@ struct Read {
 std::optional<std::vector<Read>> readCopy(const PdfDocument& document, ImageStorageService* images,
                                           const NativePDFAnnotationConverter::StopTest& stopped = {});
 
-// UI thread: the reads with the native annotations of `document` they came
-// from. A read whose annotations that page does not list (the document
-// changed meanwhile) is left out, its picture removed from `images`, and
-// its annotation stays on the page.
-std::vector<NativePDFAnnotationConverter::ExtractedAnnotation> paired(const PdfDocument& document,
-                                                                     std::vector<Read> reads,
-                                                                     ImageStorageService* images);
+// UI thread: the reads, moved out of `reads`, with the native annotations
+// of `document` they came from, added to `into`. A read whose annotations
+// that page does not list (the document changed meanwhile) is left out,
+// its picture removed from `images`, and its annotation stays on the page.
+void pairInto(const PdfDocument& document, std::span<Read> reads, ImageStorageService* images,
+              std::vector<NativePDFAnnotationConverter::ExtractedAnnotation>& into);
 
 // Any thread: the pictures `names` still promised, made now, until
 // `stopped` says yes.

@@ -318,12 +318,13 @@ void EditorDocumentLoader::pairSlice()
     size_t end = std::min(pairing.next + kSlice, reads.size());
     while (end < reads.size() && end > pairing.next && reads[end].page == reads[end - 1].page)
         ++end;
-    std::vector<EditorDetachedImport::Read> slice(std::make_move_iterator(reads.begin() + qsizetype(pairing.next)),
-                                                  std::make_move_iterator(reads.begin() + qsizetype(end)));
+    // Moved straight from the reads into the paired list: each model is
+    // large, and moving thousands twice shows.
+    const std::span<EditorDetachedImport::Read> slice(reads.begin() + qsizetype(pairing.next),
+                                                      reads.begin() + qsizetype(end));
     pairing.next = end;
     largestPairedSlice = std::max(largestPairedSlice, int(slice.size()));
-    for (auto& e : EditorDetachedImport::paired(m_session.pdfDocument, std::move(slice), m_session.imageService.get()))
-        pairing.paired.push_back(std::move(e));
+    EditorDetachedImport::pairInto(m_session.pdfDocument, slice, m_session.imageService.get(), pairing.paired);
     if (pairing.next < reads.size()) {
         // A timer, not a posted call: input waiting is handled in between.
         QTimer::singleShot(0, this, &EditorDocumentLoader::pairSlice);

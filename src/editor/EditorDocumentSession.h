@@ -272,10 +272,12 @@ public:
     // The scale a document without a stored scale takes: the newest
     // measurement's, the default without measurements.
     static MeasureScale settledScale(const std::vector<AnyAnnotation>& annotations);
+    // An annotation as a rewritten copy of the document still shows it.
+    // Reads only `annotation`: a read of a copy of the document takes it
+    // on the copy's thread.
+    static QString rewriteFingerprint(const PdfAnnotation& annotation);
 
 private:
-    // An annotation as a rewritten copy of the document still shows it.
-    static QString rewriteFingerprint(const PdfAnnotation& annotation);
     struct TakeIn;
     std::unique_ptr<TakeIn> m_takeIn;
     // The reading steps of the take-in, then those that take annotations

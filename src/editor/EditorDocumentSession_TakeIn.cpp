@@ -58,7 +58,9 @@ struct EditorDocumentSession::TakeIn {
     NativeOriginals originals;
     BlendModes blendModes;
     AnnotationShowing showing;
-    QSet<int> rebuilt; // object numbers of what became models
+    // Object numbers of what became models, with their fingerprints where
+    // the read made them (empty: made here when wanted).
+    QHash<int, QString> rebuilt;
     // The pages with annotations, listed one after another.
     QList<int> pages;
     qsizetype nextListed = 0;
@@ -112,6 +114,8 @@ std::optional<EditorLoadReport> EditorDocumentSession::beginTakingIn(
     t.originals.reserve(qsizetype(t.extracted.size()));
     t.rebuilt.reserve(qsizetype(t.extracted.size()) * 2);
     t.showing.clippedToPage.reserve(qsizetype(t.extracted.size()));
+    t.taken.reserve(qsizetype(t.extracted.size()));
+    t.listings.reserve(qsizetype(t.extracted.size()));
     t.pages = pdfDocument.pagesWithAnnotations();
     return std::nullopt;
 }
@@ -165,9 +169,10 @@ bool EditorDocumentSession::readForTakeIn(bool whole)
     while (t.nextRead < t.extracted.size() && more()) {
         Converter::ExtractedAnnotation& found = t.extracted[t.nextRead++];
         t.annotations.push_back(found.model);
-        t.rebuilt.insert(numberOf(found.source));
-        for (const PdfAnnotation& folded : found.folded)
-            t.rebuilt.insert(numberOf(folded));
+        const bool fingerprinted = found.fingerprints.size() == found.folded.size() + 1;
+        t.rebuilt.insert(numberOf(found.source), fingerprinted ? found.fingerprints.at(0) : QString());
+        for (qsizetype k = 0; k < found.folded.size(); ++k)
+            t.rebuilt.insert(numberOf(found.folded.at(k)), fingerprinted ? found.fingerprints.at(k + 1) : QString());
         const QUuid id = found.model.id();
         t.originals.add({std::move(found.model), std::move(found.source), std::move(found.folded),
                          std::move(found.readersLook), found.lookTaken, found.blendMode});
@@ -196,8 +201,9 @@ bool EditorDocumentSession::readForTakeIn(bool whole)
     // What leaves each page: only what became a model.
     t.leaving.resize(t.listed.size());
     const auto rebuilt = [&t](const PdfAnnotation& a) {
-        const bool taken = !isMedia(a.type()) && t.rebuilt.contains(numberOf(a));
-        (taken ? t.taken : t.left).insert(rewriteFingerprint(a));
+        const auto model = t.rebuilt.constFind(numberOf(a));
+        const bool taken = !isMedia(a.type()) && model != t.rebuilt.constEnd();
+        (taken ? t.taken : t.left).insert(taken && !model->isEmpty() ? *model : rewriteFingerprint(a));
         return taken;
     };
     while (t.nextChosen < t.listed.size() && more()) {
@@ -232,8 +238,14 @@ bool EditorDocumentSession::takeOffForTakeIn(bool whole)
         return false;
     }
     const auto rebuiltOrRecovered = [&t](const PdfAnnotation& a) {
-        const bool taken = isMedia(a.type()) ? t.mediaTaken.contains(a) : t.rebuilt.contains(numberOf(a));
-        (taken ? t.taken : t.left).insert(rewriteFingerprint(a));
+        if (isMedia(a.type())) {
+            const bool taken = t.mediaTaken.contains(a);
+            (taken ? t.taken : t.left).insert(rewriteFingerprint(a));
+            return taken;
+        }
+        const auto model = t.rebuilt.constFind(numberOf(a));
+        const bool taken = model != t.rebuilt.constEnd();
+        (taken ? t.taken : t.left).insert(taken && !model->isEmpty() ? *model : rewriteFingerprint(a));
         return taken;
     };
     // A page at a time: a page coming on screen meanwhile shows its own

@@ -14,32 +14,43 @@ namespace davu {
 void NativeOriginals::add(NativeOriginal original)
 {
     const QUuid id = original.asRead.id();
-    add(id, std::move(original));
+    place(id, std::move(original));
 }
 
 void NativeOriginals::add(const QUuid& id, NativeOriginal original)
 {
+    place(id, std::move(original));
+}
+
+void NativeOriginals::place(const QUuid& id, NativeOriginal&& original)
+{
     if (!original.readersLook && !original.lookTaken)
         original.readersLook = ReadersLook::of(original);
-    m_byId.insert(id, std::move(original));
+    if (const auto it = m_byId.constFind(id); it != m_byId.constEnd()) {
+        m_originals[*it] = std::move(original);
+        return;
+    }
+    m_byId.insert(id, m_originals.size());
+    m_ids.append(id);
+    m_originals.append(std::move(original));
 }
 
 const NativeOriginal* NativeOriginals::find(const QUuid& id) const
 {
     const auto it = m_byId.constFind(id);
-    return it == m_byId.constEnd() ? nullptr : &it.value();
+    return it == m_byId.constEnd() ? nullptr : &m_originals.at(*it);
 }
 
 bool NativeOriginals::hasSource(const PdfAnnotation& annotation) const
 {
-    return std::any_of(m_byId.cbegin(), m_byId.cend(),
+    return std::any_of(m_originals.cbegin(), m_originals.cend(),
                        [&annotation](const NativeOriginal& o) { return o.source == annotation; });
 }
 
 std::set<int> NativeOriginals::pages() const
 {
     std::set<int> out;
-    for (const NativeOriginal& original : m_byId)
+    for (const NativeOriginal& original : m_originals)
         out.insert(int(original.asRead.pageIndex()));
     return out;
 }
@@ -47,8 +58,8 @@ std::set<int> NativeOriginals::pages() const
 BlendModes NativeOriginals::blendModes() const
 {
     BlendModes out;
-    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
-        listBlendMode(it.key(), *it, out);
+    for (qsizetype i = 0; i < m_originals.size(); ++i)
+        listBlendMode(m_ids.at(i), m_originals.at(i), out);
     return out;
 }
 
@@ -75,8 +86,8 @@ BlendMode NativeOriginals::listedBlendMode(const PdfAnnotation& source)
 AnnotationShowing NativeOriginals::showing() const
 {
     AnnotationShowing out;
-    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it)
-        listShowing(it.key(), *it, out);
+    for (qsizetype i = 0; i < m_originals.size(); ++i)
+        listShowing(m_ids.at(i), m_originals.at(i), out);
     return out;
 }
 
@@ -110,11 +121,13 @@ NativeOriginals NativeOriginals::fromMarked(const PdfDocument& document, const s
             if (id.isNull() || model == byId.constEnd())
                 continue;
             // A text box's frame carries its box's id.
-            auto existing = originals.m_byId.find(id);
-            if (existing == originals.m_byId.end()) {
+            const auto place = originals.m_byId.constFind(id);
+            if (place == originals.m_byId.constEnd()) {
                 originals.add({**model, native, {}});
-            } else if (native.type() == QLatin1String("Square")
-                       && existing->source.type() == QLatin1String("FreeText")) {
+                continue;
+            }
+            NativeOriginal* existing = &originals.m_originals[*place];
+            if (native.type() == QLatin1String("Square") && existing->source.type() == QLatin1String("FreeText")) {
                 existing->folded.append(native);
             } else if (native.type() == QLatin1String("FreeText")
                        && existing->source.type() == QLatin1String("Square")) {

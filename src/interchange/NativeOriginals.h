@@ -38,7 +38,12 @@ public:
     void add(NativeOriginal original);
     // For the model `id`: a copy of the one `original` was read for.
     void add(const QUuid& id, NativeOriginal original);
-    void reserve(qsizetype count) { m_byId.reserve(count); }
+    void reserve(qsizetype count)
+    {
+        m_originals.reserve(count);
+        m_ids.reserve(count);
+        m_byId.reserve(count);
+    }
     const NativeOriginal* find(const QUuid& id) const;
     // Whether a model was read from `annotation` (the same object of the same document).
     bool hasSource(const PdfAnnotation& annotation) const;
@@ -59,15 +64,23 @@ public:
     // time lists them as it goes.
     static void listBlendMode(const QUuid& id, const NativeOriginal& original, BlendModes& into);
     static void listShowing(const QUuid& id, const NativeOriginal& original, AnnotationShowing& into);
-    bool isEmpty() const { return m_byId.isEmpty(); }
-    int size() const { return int(m_byId.size()); }
+    bool isEmpty() const { return m_originals.isEmpty(); }
+    int size() const { return int(m_originals.size()); }
 
     // The native annotations of `document` that a save marked with a model's
     // id, paired with those of `models` (a sidecar's) still carrying that id.
     static NativeOriginals fromMarked(const PdfDocument& document, const std::vector<AnyAnnotation>& models);
 
 private:
-    QHash<QUuid, NativeOriginal> m_byId;
+    // Moved once, into the list: an original is large.
+    void place(const QUuid& id, NativeOriginal&& original);
+    // The originals in a list of their own, found by id through a hash of
+    // places: a hash of thousands of originals themselves moves each one
+    // again every time its storage grows. The list is shared by copies, as
+    // a hash would be.
+    QList<NativeOriginal> m_originals;
+    QList<QUuid> m_ids; // of m_originals, in its order
+    QHash<QUuid, qsizetype> m_byId;
 };
 
 } // namespace davu

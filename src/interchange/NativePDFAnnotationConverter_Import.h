@@ -41,6 +41,9 @@ struct ExtractedAnnotation {
     bool lookTaken = false;
     std::optional<AnyAnnotation> readersLook = std::nullopt;
     std::optional<BlendMode> blendMode = std::nullopt;
+    // Taken by such a read too, off the UI thread: how a rewritten copy of
+    // the document shows `source` and each of `folded`, in that order.
+    QList<QString> fingerprints = {};
 };
 
 // The models of every page, in page order and, within a page, /Annots order.

@@ -14,6 +14,7 @@
 #include "model/ImageStorageService.h"
 #include "model/PendingPictures.h"
 #include "platform/core/Dispatch.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 
@@ -23,6 +24,7 @@
 #include "support/FirstPagesInRounds.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -273,4 +275,58 @@ TEST(EditorImportTakenInSlices, ThePageManagerOpensOnTheWholeLoad)
     sheet->quiet = true;
     sheet->reject();
     editor.reset();
+}
+
+// The read of a copy takes the fingerprints of what each model was read
+// from, which the take-in then trusts instead of taking them from the
+// document: they are the document's own, whether the copy was read in
+// parts, its pages turned, or its strings protected.
+TEST(EditorImportTakenInSlices, TheReadTakesTheDocumentsOwnFingerprints)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString protectedPath = folder.filePath(QStringLiteral("rich-co-protected.pdf"));
+    const QStringList encrypt{QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"),
+                              QStringLiteral("256"), QStringLiteral("--"),
+                              notesFixtures + QStringLiteral("rich-co.pdf"), protectedPath};
+    ASSERT_EQ(test::runTool(QStringLiteral("qpdf"), encrypt).exitCode, 0);
+    const struct {
+        const char* name;
+        QString path;
+        QString password;
+    } cases[] = {
+        {"notes on turned pages, read in parts", notesInRounds(folder.path(), 40), {}},
+        {"a protected file", protectedPath, QStringLiteral("user")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.isEmpty());
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(c.path);
+        ASSERT_TRUE(opened.ok());
+        PdfDocument& document = opened.value();
+        if (!c.password.isEmpty())
+            ASSERT_TRUE(document.unlock(c.password));
+        ImageStorageService images;
+        const std::optional<std::vector<EditorDetachedImport::Read>> reads =
+            EditorDetachedImport::readCopy(document, &images);
+        ASSERT_TRUE(reads.has_value());
+        ASSERT_GE(reads->size(), size_t(4));
+        std::map<int, QHash<int, PdfAnnotation>> listed;
+        for (const EditorDetachedImport::Read& read : *reads) {
+            if (!listed.count(read.page))
+                for (const PdfAnnotation& a : document.page(read.page).annotations())
+                    listed[read.page].insert(PdfObject::annotationDictionary(a).objectNumber(), a);
+            const QHash<int, PdfAnnotation>& on = listed[read.page];
+            ASSERT_EQ(read.fingerprints.size(), read.folded.size() + 1);
+            ASSERT_TRUE(on.contains(read.source));
+            EXPECT_EQ(read.fingerprints.at(0), EditorDocumentSession::rewriteFingerprint(on.value(read.source)));
+            for (qsizetype k = 0; k < read.folded.size(); ++k) {
+                ASSERT_TRUE(on.contains(read.folded.at(k)));
+                EXPECT_EQ(read.fingerprints.at(k + 1),
+                          EditorDocumentSession::rewriteFingerprint(on.value(read.folded.at(k))));
+            }
+        }
+        EditorDetachedImport::discard(*reads, images);
+    }
 }
