@@ -27,7 +27,12 @@ DSValuePill::DSValuePill(const QString& text, QWidget* parent) : DSLayerView(par
 void DSValuePill::setText(const QString& text)
 {
     m_label->setText(text);
-    setHidden(text.isEmpty());
+    // A pill not yet placed shows with the widget it is placed in: shown
+    // now, it would be a window of its own for a moment.
+    if (parentWidget() || text.isEmpty())
+        setHidden(text.isEmpty());
+    else
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     updateGeometry();
 }
 

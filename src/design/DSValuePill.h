@@ -6,7 +6,8 @@
 namespace davu {
 
 // A small pill showing a bold number-like value in the accent colour; hidden
-// while its text is empty.
+// while its text is empty. One made without a parent is never a window: it
+// shows with the widget it is placed in.
 class DSValuePill : public DSLayerView {
 public:
     explicit DSValuePill(const QString& text, QWidget* parent = nullptr);

@@ -10,10 +10,26 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 
 namespace davu {
+
+namespace {
+
+// Qt lays out a hidden window's widgets only as it shows; this lays them out
+// now, each before the widgets inside it.
+void layOutHidden(QWidget* widget)
+{
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            layOutHidden(child);
+}
+
+} // namespace
 
 QSize EditorWindowController::initialSize(const QSize& availableScreenSize)
 {
@@ -38,7 +54,6 @@ EditorWindowController::EditorWindowController(const QString& path, EditorDocume
     if (opened.file)
         m_editor->session().knownFile = StampedPath{path, *opened.file};
     setCentralWidget(m_editor);
-    m_editor->loader().loadPendingDocument();
 
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]")); // [*] shows the edited mark
     setWindowFilePath(path);
@@ -50,6 +65,11 @@ EditorWindowController::EditorWindowController(const QString& path, EditorDocume
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // Laid out at its size before the document loads, though not shown yet:
+    // page 1 is drawn once, at the scale it shows at, while the window is
+    // finished and shown.
+    layOutHidden(this);
+    m_editor->loader().loadPendingDocument();
     connect(m_editor, &EditorViewController::editedChanged, this, &QWidget::setWindowModified);
 
     QPointer<EditorWindowController> self(this);

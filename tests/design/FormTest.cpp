@@ -319,10 +319,32 @@ TEST_F(FormTest, TilesPillsCardsAndBuilders)
         EXPECT_TRUE(tile.testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
-    DSValuePill pill("");
-    EXPECT_TRUE(pill.isHidden());
-    pill.setText("1:100");
-    EXPECT_FALSE(pill.isHidden());
+    // Hidden while empty, shown with the text, in place; one made before it
+    // is placed (as the inspector makes its pills) never shows as a window of
+    // its own, and shows with the widget it is placed in when it has text.
+    const struct {
+        const char* first;
+        const char* then;
+        bool shown;
+    } pills[] = {{"", "1:100", true}, {"2 pt", "16 pt", true}, {"2 pt", "", false}, {"", "", false}};
+    for (const auto& c : pills) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.then);
+        QWidget placed;
+        DSValuePill inPlace(c.first, &placed);
+        EXPECT_EQ(inPlace.isHidden(), QString(c.first).isEmpty());
+        inPlace.setText(c.then);
+        EXPECT_EQ(inPlace.isHidden(), !c.shown);
+
+        auto* loose = new DSValuePill(c.first);
+        loose->setText(c.then);
+        EXPECT_FALSE(loose->isVisible());
+        EXPECT_FALSE(loose->testAttribute(Qt::WA_WState_Created));
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->addWidget(loose);
+        host.show();
+        EXPECT_EQ(loose->isVisible(), c.shown);
+    }
 
     DSSectionCard subtle({.title = QString("Stroke"), .subtle = true, .spacing = 6});
     EXPECT_EQ(subtle.layer().borderWidth(), 0);
