@@ -109,17 +109,17 @@ void EditorDocumentLoader::loadPendingDocument()
     // Edits made before the annotations arrive count, and are kept.
     m_initialLoadDone = true;
 
-    // The file's digest (the sidecar's key), the thumbnails and then the
-    // annotations wait for page 1 on screen: a read of the whole file beside
-    // page 1's drawing would share the processors with it. A view not shown,
-    // or with nothing to show, does not wait for page 1; nor does any load
-    // for long.
+    // The file's digest (the sidecar's key) is read off the UI thread from
+    // the start. The annotations wait for it and for page 1 on screen; the
+    // thumbnails wait only for page 1. A view not shown, or with nothing to
+    // show, does not wait for page 1; nor does any load for long.
     const quint64 load = ++m_loadNumber;
     ++m_importNumber;
     stopImport();
     m_facts.reset();
     m_factsLoad = 0;
     m_pageOneLoad = 0;
+    readFileFacts(load);
     QPointer<EditorDocumentLoader> self(this);
     auto shown = [self, load] {
         if (self)
@@ -139,18 +139,11 @@ void EditorDocumentLoader::pageOneShown(quint64 load)
     if (load != m_loadNumber || m_pageOneLoad == load)
         return;
     m_pageOneLoad = load;
-    // The file's digest is read now, off the UI thread, begun before the
-    // thumbnails are; the annotations follow it.
-    const bool fromFile = !m_session.pdfFileURL.isEmpty();
-    if (fromFile)
-        readFileFacts(load);
     // The thumbnails show the pages as they are; once the annotations have
     // left the pages for the canvas, those pages are drawn again.
     emit documentReplaced(m_session.pdfDocument);
     if (m_factsLoad == load)
         finishLoad(m_facts);
-    else if (!fromFile)
-        readFileFacts(load);
 }
 
 void EditorDocumentLoader::readFileFacts(quint64 load)

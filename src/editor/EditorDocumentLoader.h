@@ -1,7 +1,7 @@
 #pragma once
-// Loading the document into one editor window: the pages show at once; once
-// page 1 is on screen the file's digest (the sidecar's key) is read off the
-// UI thread, and the annotations follow it. The PDF's own annotations are
+// Loading the document into one editor window: the pages show at once; the
+// annotations follow once page 1 is on screen and the file's digest (the
+// sidecar's key) was read off the UI thread. The PDF's own annotations are
 // read off the UI thread too, from a copy of the document, and taken in once
 // read. A launch action waiting for the load runs once it is complete.
 #include "editor/EditorDetachedImport.h"
@@ -40,8 +40,7 @@ public:
     // A null document means the file could not be read as a PDF.
     void setPendingDocument(PdfDocument document);
     // Shows the document at once; its annotations follow once page 1 is on
-    // screen (finding its sidecar then reads the whole file, off the UI
-    // thread).
+    // screen (finding its sidecar reads the whole file, off the UI thread).
     void loadPendingDocument();
     // Finishes a load still waiting for its annotations, here and now (a
     // save cannot wait for it).
