@@ -84,6 +84,18 @@ struct EditorDocumentSession::TakeIn {
     int removed = 0;
     std::set<int> pagesLosingAnnotations;
     bool takenOff = false;
+
+    // Whether `a` became a model (a voice note or file, `media`, as
+    // `recovered` says), listed as taken or left by its fingerprint: the
+    // read's, where it made one.
+    bool sortOut(const PdfAnnotation& a, bool media, bool recovered)
+    {
+        const auto model = media ? rebuilt.constEnd() : rebuilt.constFind(numberOf(a));
+        const bool kept = media ? recovered : model != rebuilt.constEnd();
+        const bool fingerprinted = model != rebuilt.constEnd() && !model->isEmpty();
+        (kept ? taken : left).insert(fingerprinted ? *model : rewriteFingerprint(a));
+        return kept;
+    }
 };
 
 EditorDocumentSession::EditorDocumentSession()
@@ -200,12 +212,7 @@ bool EditorDocumentSession::readForTakeIn(bool whole)
         return false;
     // What leaves each page: only what became a model.
     t.leaving.resize(t.listed.size());
-    const auto rebuilt = [&t](const PdfAnnotation& a) {
-        const auto model = t.rebuilt.constFind(numberOf(a));
-        const bool taken = !isMedia(a.type()) && model != t.rebuilt.constEnd();
-        (taken ? t.taken : t.left).insert(taken && !model->isEmpty() ? *model : rewriteFingerprint(a));
-        return taken;
-    };
+    const auto rebuilt = [&t](const PdfAnnotation& a) { return t.sortOut(a, isMedia(a.type()), false); };
     while (t.nextChosen < t.listed.size() && more()) {
         const size_t i = t.nextChosen++;
         if (!t.choiceWaits[i])
@@ -238,15 +245,8 @@ bool EditorDocumentSession::takeOffForTakeIn(bool whole)
         return false;
     }
     const auto rebuiltOrRecovered = [&t](const PdfAnnotation& a) {
-        if (isMedia(a.type())) {
-            const bool taken = t.mediaTaken.contains(a);
-            (taken ? t.taken : t.left).insert(rewriteFingerprint(a));
-            return taken;
-        }
-        const auto model = t.rebuilt.constFind(numberOf(a));
-        const bool taken = model != t.rebuilt.constEnd();
-        (taken ? t.taken : t.left).insert(taken && !model->isEmpty() ? *model : rewriteFingerprint(a));
-        return taken;
+        const bool media = isMedia(a.type());
+        return t.sortOut(a, media, media && t.mediaTaken.contains(a));
     };
     // A page at a time: a page coming on screen meanwhile shows its own
     // annotations a moment later, once the store holds them.
